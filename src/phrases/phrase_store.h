@@ -1,0 +1,34 @@
+#pragma once
+// The phrase file config.txt in the program's folder: loading it into the phrase text and
+// saving a new content over it.
+#include <optional>
+#include <string>
+
+#include "platform/desktop.h"
+
+namespace kvchat {
+
+class PhraseStore {
+public:
+    explicit PhraseStore(Desktop& desktop);
+
+    // Reads config.txt into a phrase text (a lone CR LF without a file). Nothing, with a
+    // message for the user naming the failure, when the file exists but cannot be read.
+    std::optional<std::u16string> load(std::u16string& errorMessage);
+
+    // Writes the content S (and one CR LF) over config.txt, all or nothing. False, with a
+    // message for the user naming the file and the system's reason, when it failed; the old
+    // file is then untouched. On success the new phrase text is S + CR LF.
+    bool save(const std::u16string& content, std::u16string& errorMessage);
+
+    std::u16string path() const;
+
+private:
+    Desktop& desktop_;
+    // How the file read at start-up is encoded, which saving keeps; see phrase_file.h.
+    int encoding_ = 0;
+    bool keepOriginalAsBackup_ = false;
+    Bytes originalBytes_;
+};
+
+}  // namespace kvchat

@@ -1,0 +1,264 @@
+#include "platform/win32/win32_desktop.h"
+
+#include "app/texts.h"
+#include "platform/twips.h"
+#include "platform/win32/module1.h"
+#include "platform/win32/win32_util.h"
+
+namespace kvchat::win32 {
+
+namespace {
+// How long a busy clipboard is waited for before a send gives up: 25 tries, 20 ms apart.
+constexpr int kClipboardTries = 25;
+constexpr DWORD kClipboardRetryMs = 20;
+
+// Closes a handle when it goes out of scope.
+struct FileHandle {
+    HANDLE handle;
+    explicit FileHandle(HANDLE h) : handle(h) {}
+    ~FileHandle() {
+        if (valid()) CloseHandle(handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool valid() const { return handle != INVALID_HANDLE_VALUE; }
+    void close() {
+        if (valid()) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+}  // namespace
+
+int Win32Desktop::dpi() const {
+    const UINT value = window_ ? GetDpiForWindow(window_) : GetDpiForSystem();
+    return value ? static_cast<int>(value) : USER_DEFAULT_SCREEN_DPI;
+}
+
+bool Win32Desktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    // Games that read raw input ignore key events without the key's real scan code.
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = action == KeyAction::Release ? KEYEVENTF_KEYUP : 0;
+    if (SendInput(1, &input, sizeof(INPUT)) != 1) {
+        logFailure(L"SendInput");
+        return false;
+    }
+    return true;
+}
+
+void Win32Desktop::sleepMs(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+void Win32Desktop::setTopmost(bool topmost) {
+    if (!SetWindowPos(window_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_NOSIZE | SWP_NOMOVE)) {
+        logFailure(L"SetWindowPos");
+    }
+}
+
+double Win32Desktop::screenWidthTwips() {
+    return pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi());
+}
+
+double Win32Desktop::windowLeftTwips() {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    return pixelsToTwips(rect.left, dpi());
+}
+
+double Win32Desktop::windowWidthTwips() {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    return pixelsToTwips(rect.right - rect.left, dpi());
+}
+
+void Win32Desktop::setWindowLeftTwips(double left) {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    if (!SetWindowPos(window_, nullptr, twipsToPixels(left, dpi()), rect.top, 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        logFailure(L"SetWindowPos");
+    }
+}
+
+bool Win32Desktop::isForegroundWindow() { return GetForegroundWindow() == window_; }
+
+void Win32Desktop::hookHotKey(int modifiers, int virtualKey, int id) {
+    Module1::HookHotKey(window_, modifiers, virtualKey, id);
+}
+
+void Win32Desktop::unhookHotKey() { Module1::UnhookHotKey(window_); }
+
+void Win32Desktop::messageBox(const std::u16string& text) {
+    const std::wstring title = wide(kAppTitle);
+    MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_OK);
+}
+
+void Win32Desktop::endProgram() { ExitProcess(0); }
+
+bool Win32Desktop::openClipboard() {
+    for (int attempt = 0; attempt < kClipboardTries; ++attempt) {
+        if (OpenClipboard(window_)) return true;
+        Sleep(kClipboardRetryMs);
+    }
+    logFailure(L"OpenClipboard");
+    return false;
+}
+
+bool Win32Desktop::clearClipboard() {
+    if (!openClipboard()) return false;
+    const bool ok = EmptyClipboard();
+    if (!ok) logFailure(L"EmptyClipboard");
+    CloseClipboard();
+    return ok;
+}
+
+bool Win32Desktop::setClipboardText(const std::u16string& text) {
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) {
+        logFailure(L"GlobalAlloc");
+        return false;
+    }
+    auto* target = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), target);
+    target[text.size()] = L'\0';
+    GlobalUnlock(memory);
+    if (!openClipboard()) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!ok) {
+        logFailure(L"SetClipboardData");
+        GlobalFree(memory);  // still ours when the clipboard refused it
+    }
+    CloseClipboard();
+    return ok;
+}
+
+std::u16string Win32Desktop::programDirectory() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const auto slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) path.resize(slash);
+    return narrow16(path);
+}
+
+bool Win32Desktop::isRegularFile(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+std::optional<Bytes> Win32Desktop::readFile(const std::u16string& path, std::u16string& reason) {
+    FileHandle file(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        reason = errorText(GetLastError());
+        return std::nullopt;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.handle, &size)) {
+        reason = errorText(GetLastError());
+        return std::nullopt;
+    }
+    Bytes content(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+        DWORD read = 0;
+        if (!ReadFile(file.handle, content.data() + done, chunk, &read, nullptr)) {
+            reason = errorText(GetLastError());
+            return std::nullopt;
+        }
+        if (read == 0) break;  // the file shrank meanwhile
+        done += read;
+    }
+    content.resize(done);
+    return content;
+}
+
+IoResult Win32Desktop::replaceFile(const std::u16string& path, const Bytes& bytes) {
+    const std::wstring target = wide(path);
+    const std::wstring temp = target + L".new";
+    FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return IoResult::failure(errorText(GetLastError()));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file.handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            const DWORD error = GetLastError();
+            file.close();
+            DeleteFileW(temp.c_str());
+            return IoResult::failure(errorText(error));
+        }
+        done += written;
+    }
+    if (!FlushFileBuffers(file.handle)) {
+        const DWORD error = GetLastError();
+        file.close();
+        DeleteFileW(temp.c_str());
+        return IoResult::failure(errorText(error));
+    }
+    file.close();
+    if (!MoveFileExW(temp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp.c_str());
+        return IoResult::failure(errorText(error));
+    }
+    return IoResult::success();
+}
+
+std::optional<std::u16string> decodeAnsiText(std::string_view bytes) {
+    if (bytes.empty()) return std::u16string();
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, text.data(), length);
+    return narrow16(text);
+}
+
+std::optional<Bytes> encodeAnsiText(std::u16string_view text) {
+    if (text.empty()) return Bytes();
+    const std::wstring source = wide(text);
+    const int size = static_cast<int>(source.size());
+    const UINT codePage = GetACP();
+    // UTF-8 as the system code page takes no "default character" arguments; it can hold
+    // everything but lone surrogates, which the round trip below catches.
+    const bool utf8 = codePage == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int length = WideCharToMultiByte(CP_ACP, flags, source.data(), size, nullptr, 0, nullptr,
+                                           utf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    Bytes bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, source.data(), size, bytes.data(), length, nullptr,
+                        utf8 ? nullptr : &usedDefault);
+    if (usedDefault) return std::nullopt;
+    if (utf8 && decodeAnsiText(bytes) != std::u16string(text)) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::u16string> Win32Desktop::decodeAnsi(std::string_view bytes) {
+    return decodeAnsiText(bytes);
+}
+
+std::optional<Bytes> Win32Desktop::encodeAnsi(std::u16string_view text) {
+    return encodeAnsiText(text);
+}
+
+}  // namespace kvchat::win32

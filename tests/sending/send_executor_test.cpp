@@ -1,0 +1,199 @@
+#include "sending/send_executor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_desktop.h"
+
+namespace kvchat {
+namespace {
+
+using testing::FakeDesktop;
+using testing::u16;
+using testing::u8;
+
+constexpr std::uint8_t kVkEnter = 13;
+constexpr std::uint8_t kVkAlt = 18;
+
+// Logs the foreground checks too, so a test sees where in the sequence they happen, and can
+// refuse only the clipboard text (the clear still works).
+class ProbeDesktop : public FakeDesktop {
+  public:
+    bool refuseClipboardText = false;
+
+    bool isForegroundWindow() override {
+        calls.push_back("foreground?");
+        return foreground;
+    }
+    bool setClipboardText(const std::u16string& text) override {
+        if (!refuseClipboardText) return FakeDesktop::setClipboardText(text);
+        calls.push_back("clipboard set busy");
+        return false;
+    }
+};
+
+// The window side, logging into the desktop's log so the order of both shows in one list.
+class RecordingTarget : public SendTarget {
+  public:
+    explicit RecordingTarget(std::vector<std::string>& log) : log_(log) {}
+    std::vector<std::u16string> recorded;
+
+    void recordHistory(const std::u16string& text) override {
+        recorded.push_back(text);
+        log_.push_back("record [" + u8(text) + "]");
+    }
+    void setHistoryFlag() override { log_.push_back("flag"); }
+    void emptyInputBox() override { log_.push_back("empty input"); }
+    void park() override { log_.push_back("park"); }
+
+  private:
+    std::vector<std::string>& log_;
+};
+
+// Our window is in front when a send starts; the Alt release brings the game forward.
+void switchesOnAltRelease(ProbeDesktop& desktop) {
+    desktop.foreground = true;
+    desktop.onKey = [&desktop](std::uint8_t key, KeyAction action) {
+        if (key == kVkAlt && action == KeyAction::Release) desktop.foreground = false;
+    };
+}
+
+// clang-format off
+const std::vector<std::string> kClipboardSteps = {
+    "clipboard clear", "sleep 50", "clipboard set hi", "sleep 100"};
+const std::vector<std::string> kAltTab = {
+    "key 18 down", "sleep 50", "key 9 down", "key 9 up", "sleep 50", "key 18 up", "sleep 100",
+    "foreground?"};
+const std::vector<std::string> kEnterPasteEnter = {
+    "key 13 down", "key 13 up", "sleep 50",
+    "key 17 down", "key 86 down", "sleep 50", "key 86 up", "key 17 up", "sleep 100",
+    "key 13 down", "key 13 up"};
+// clang-format on
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct Case {
+    const char* name;
+    bool record;
+    std::function<void(ProbeDesktop&)> arrange;
+    std::vector<std::string> expectedCalls;
+    SendOutcome expectedOutcome;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"recorded send", true, switchesOnAltRelease,
+         concat({kClipboardSteps,
+                 {"record [hi]", "flag", "empty input"},
+                 kAltTab,
+                 kEnterPasteEnter,
+                 {"park"}}),
+         SendOutcome::Sent},
+        {"send from the history, not recorded", false, switchesOnAltRelease,
+         concat({kClipboardSteps, {"flag", "empty input"}, kAltTab, kEnterPasteEnter, {"park"}}),
+         SendOutcome::Sent},
+        {"clipboard busy: stops at once, only the flag is set again",
+         true,
+         [](ProbeDesktop& d) {
+             switchesOnAltRelease(d);
+             d.clipboardBusy = true;
+         },
+         {"clipboard clear busy", "flag"},
+         SendOutcome::ClipboardBusy},
+        {"clipboard refuses the text",
+         true,
+         [](ProbeDesktop& d) {
+             switchesOnAltRelease(d);
+             d.refuseClipboardText = true;
+         },
+         {"clipboard clear", "sleep 50", "clipboard set busy", "flag"},
+         SendOutcome::ClipboardBusy},
+        {"Alt+Tab leaves our window in front: stops before Enter and parks", true,
+         [](ProbeDesktop& d) { d.foreground = true; },
+         concat({kClipboardSteps, {"record [hi]", "flag", "empty input"}, kAltTab, {"park"}}),
+         SendOutcome::NotSwitched},
+        {"game refuses keys after the switch: the sequence still finishes", true,
+         [](ProbeDesktop& d) {
+             switchesOnAltRelease(d);
+             d.onKey = [&d](std::uint8_t key, KeyAction action) {
+                 if (key == kVkAlt && action == KeyAction::Release) d.foreground = false;
+                 if (key == kVkEnter) d.refuseKeys = true;
+             };
+         },
+         concat({kClipboardSteps,
+                 {"record [hi]", "flag", "empty input"},
+                 kAltTab,
+                 kEnterPasteEnter,
+                 {"park"}}),
+         SendOutcome::KeysRefused},
+        {"every key refused: no switch either, still reported as refused keys", true,
+         [](ProbeDesktop& d) {
+             d.foreground = true;
+             d.refuseKeys = true;
+         },
+         concat({kClipboardSteps, {"record [hi]", "flag", "empty input"}, kAltTab, {"park"}}),
+         SendOutcome::KeysRefused},
+    };
+}
+
+TEST(SendExecutor, RecordedCallsForEachOutcome) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        ProbeDesktop desktop;
+        RecordingTarget target(desktop.calls);
+        c.arrange(desktop);
+        const SendOutcome outcome = runSendPlan(buildSendPlan(u"hi", c.record), desktop, target);
+        EXPECT_EQ(desktop.calls, c.expectedCalls);
+        EXPECT_EQ(outcome, c.expectedOutcome);
+    }
+}
+
+TEST(SendExecutor, TextReachesClipboardAndHistoryVerbatim) {
+    const char* texts[] = {"", "  blanks at both ends ", "a...b", "ok.", "R&D", "一\r\n二\n"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ProbeDesktop desktop;
+        RecordingTarget target(desktop.calls);
+        switchesOnAltRelease(desktop);
+        desktop.clipboard = u"what was there before";
+        EXPECT_EQ(runSendPlan(buildSendPlan(u16(text), true), desktop, target), SendOutcome::Sent);
+        EXPECT_EQ(u8(desktop.clipboard), text);
+        ASSERT_EQ(target.recorded.size(), 1u);
+        EXPECT_EQ(u8(target.recorded[0]), text);
+        EXPECT_EQ(desktop.callsStartingWith("key").size(), 12u);
+    }
+}
+
+TEST(SendExecutor, NotSwitchedLeavesTheTextOnTheClipboard) {
+    ProbeDesktop desktop;
+    RecordingTarget target(desktop.calls);
+    desktop.foreground = true;
+    EXPECT_EQ(runSendPlan(buildSendPlan(u"gg", true), desktop, target), SendOutcome::NotSwitched);
+    EXPECT_EQ(desktop.clipboard, u"gg");
+    // Alt went down and came up again: no modifier is left held.
+    EXPECT_EQ(desktop.callsStartingWith("key 18"),
+              (std::vector<std::string>{"key 18 down", "key 18 up"}));
+}
+
+TEST(SendOutcomeMessage, EachFailureHasItsOwnChineseText) {
+    EXPECT_EQ(sendOutcomeMessage(SendOutcome::Sent), u"");
+    const std::string busy = u8(sendOutcomeMessage(SendOutcome::ClipboardBusy));
+    const std::string notSwitched = u8(sendOutcomeMessage(SendOutcome::NotSwitched));
+    const std::string refused = u8(sendOutcomeMessage(SendOutcome::KeysRefused));
+    EXPECT_NE(busy.find("剪贴板"), std::string::npos) << busy;
+    EXPECT_NE(notSwitched.find("游戏窗口"), std::string::npos) << notSwitched;
+    EXPECT_NE(notSwitched.find("剪贴板"), std::string::npos) << notSwitched;
+    EXPECT_NE(refused.find("管理员身份运行本工具"), std::string::npos) << refused;
+    EXPECT_EQ(std::set<std::string>({busy, notSwitched, refused}).size(), 3u);
+}
+
+}  // namespace
+}  // namespace kvchat

@@ -1,0 +1,363 @@
+#include "app/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/texts.h"
+#include "fakes/fake_desktop.h"
+#include "fakes/fake_form_view.h"
+
+namespace kvchat {
+namespace {
+
+using testing::FakeDesktop;
+using testing::FakeFormView;
+using testing::u16;
+using testing::u8;
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kvchat-form1-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        desktop_.directory = dir_;
+        view_.text = std::u16string(kInitialInput);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    void writeConfig(const std::string& bytes) {
+        std::ofstream(dir_ / "config.txt", std::ios::binary) << bytes;
+    }
+    std::string readConfig() {
+        std::ifstream in(dir_ / "config.txt", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Starts the form and forgets the start-up calls.
+    void load() {
+        ASSERT_TRUE(form_.Form_Load());
+        desktop_.calls.clear();
+        view_.calls.clear();
+    }
+    std::vector<std::string> keys() const { return desktop_.callsStartingWith("key "); }
+    bool sent() const { return !keys().empty(); }
+    std::string caption(CommandId id) { return u8(view_.captions[id]); }
+
+    std::filesystem::path dir_;
+    FakeDesktop desktop_;
+    FakeFormView view_;
+    Form1 form_{desktop_, view_};
+};
+
+TEST_F(Form1Test, StartUpInstallsTheHookMakesTheWindowTopmostAndLoadsNothingWithoutAFile) {
+    EXPECT_FALSE(form_.e2lisi);
+    EXPECT_FALSE(form_.keyPreview());
+    ASSERT_TRUE(form_.Form_Load());
+    EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"hook 2 112 1", "topmost on"}));
+    EXPECT_TRUE(form_.e2lisi);
+    EXPECT_TRUE(form_.keyPreview());
+    EXPECT_EQ(form_.listword, u"\r\n");
+    EXPECT_TRUE(view_.items.empty());
+    EXPECT_EQ(caption(CommandId::yj0), "语句...&1");
+    EXPECT_EQ(caption(CommandId::yj1), "语句...&2 ");
+    EXPECT_EQ(u8(view_.text), "大家好！");  // start-up leaves the input box alone
+    EXPECT_TRUE(view_.checks[CommandId::gotop]);
+    EXPECT_TRUE(view_.checks[CommandId::c1]);
+    EXPECT_FALSE(view_.checks[CommandId::checkget]);
+}
+
+TEST_F(Form1Test, StartUpShowsThePhrasesInTheListAndTheQuickCommands) {
+    writeConfig("\r\nab\r\n\r\n\xb4\xf3\xbc\xd2\xba\xc3\r\n");  // blank, "ab", gap, "大家好"
+    ASSERT_TRUE(form_.Form_Load());
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.ab", u"3.大家好"}));
+    EXPECT_EQ(caption(CommandId::yj0), "语句...&1 ... ab");
+    EXPECT_EQ(caption(CommandId::yj1), "语句...&2 ");
+    EXPECT_EQ(caption(CommandId::yj2), "语句...&3 ... 大家好");
+}
+
+TEST_F(Form1Test, AnUnreadablePhraseFileEndsTheProgramWithAMessage) {
+    class UnreadableDesktop : public FakeDesktop {
+    public:
+        std::optional<Bytes> readFile(const std::u16string&, std::u16string& reason) override {
+            reason = u"拒绝访问。";
+            return std::nullopt;
+        }
+    };
+    UnreadableDesktop desktop;
+    desktop.directory = dir_;
+    writeConfig("a\r\n");
+    Form1 form(desktop, view_);
+    EXPECT_FALSE(form.Form_Load());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_NE(u8(desktop.messages[0]).find("拒绝访问。"), std::string::npos);
+    EXPECT_EQ(desktop.calls.back(), "end");
+}
+
+TEST_F(Form1Test, ExitUnhooksThenEnds) {
+    load();
+    form_.onCommand(CommandId::cgdxbfvdcsd);
+    EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"unhook", "end"}));
+}
+
+TEST_F(Form1Test, TheSessionEndingLetsGoOfTheHotKey) {
+    load();
+    form_.Form_EndSession();
+    EXPECT_FALSE(desktop_.hooked);
+}
+
+TEST_F(Form1Test, KeyPress) {
+    struct Case {
+        const char* name;
+        bool checkget;
+        std::int16_t code;
+        bool consumed;
+        bool sends;
+        const char* text1After;
+        bool focused;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Enter sends and is used up", false, 13, true, true, "", false, ""},
+        {"Esc empties and focuses the input box", false, 27, false, false, "", true, ""},
+        {"a full stop is typed like any character", false, 46, false, false, "gg", false, ""},
+        {"a letter", false, 'a', false, false, "gg", false, ""},
+        {"key codes shown, Enter still sends", true, 13, true, true, "", false, "13"},
+        {"key codes shown for Esc", true, 27, false, false, "", true, "27"},
+        {"key codes are signed", true, -20243, false, false, "gg", false, "-20243"},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.directory = dir_;
+        FakeFormView view;
+        Form1 form(desktop, view);
+        ASSERT_TRUE(form.Form_Load());
+        view.checks[CommandId::checkget] = c.checkget;
+        view.text = u"gg";
+        desktop.calls.clear();
+        EXPECT_EQ(form.Form_KeyPress(c.code), c.consumed) << c.name;
+        EXPECT_EQ(!desktop.callsStartingWith("key ").empty(), c.sends) << c.name;
+        EXPECT_EQ(u8(view.text), c.text1After) << c.name;
+        EXPECT_EQ(view.text1Focused, c.focused) << c.name;
+        EXPECT_EQ(u8(view.windowCaption), c.caption) << c.name;
+    }
+}
+
+TEST_F(Form1Test, TheKeyCodeCaptionStaysAfterTheOptionIsTurnedOff) {
+    load();
+    form_.onCommand(CommandId::checkget);
+    form_.Form_KeyPress(27);
+    form_.onCommand(CommandId::checkget);
+    form_.Form_KeyPress('x');
+    EXPECT_EQ(u8(view_.windowCaption), "27");
+}
+
+TEST_F(Form1Test, EnterSendsTheInputBoxAndRecordsItInTheHistory) {
+    load();
+    view_.text = u"gg.";
+    form_.Form_KeyPress(13);
+    EXPECT_EQ(u8(desktop_.clipboard), "gg.");
+    EXPECT_EQ(view_.text, u"");
+    EXPECT_EQ(keys().size(), 12u);
+    EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);  // parked
+    EXPECT_EQ(caption(CommandId::lisi1), "gg....&1");
+    EXPECT_EQ(caption(CommandId::lisi2), "开心就好...&2");
+    EXPECT_TRUE(form_.e2lisi);
+}
+
+TEST_F(Form1Test, AHistoryItemResendsItsWholeTextWithoutRecordingAgain) {
+    load();
+    for (const char* text : {"ok.", "a&b"}) {
+        view_.text = u16(text);
+        form_.onCommand(CommandId::lkjldfgjldfk);
+    }
+    desktop_.calls.clear();
+    form_.onCommand(CommandId::lisi2);
+    EXPECT_EQ(u8(desktop_.clipboard), "ok.");
+    EXPECT_EQ(caption(CommandId::lisi1), "a&&b...&1");
+    EXPECT_EQ(caption(CommandId::lisi2), "ok...&2");
+    EXPECT_EQ(caption(CommandId::lisi3), "开心就好...&3");
+    EXPECT_TRUE(form_.e2lisi);
+    form_.onCommand(CommandId::lisi0);
+    EXPECT_EQ(u8(desktop_.clipboard), "开心就好");
+}
+
+TEST_F(Form1Test, ABusyClipboardSendsNothingKeepsTheTextAndSaysWhy) {
+    load();
+    desktop_.clipboardBusy = true;
+    view_.text = u"hello";
+    form_.onCommand(CommandId::lkjldfgjldfk);
+    EXPECT_FALSE(sent());
+    EXPECT_EQ(view_.text, u"hello");
+    EXPECT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_EQ(caption(CommandId::lisi1), "开心就好...&1");
+    // A history send that failed must not leave the next send unrecorded.
+    form_.onCommand(CommandId::lisi3);
+    EXPECT_TRUE(form_.e2lisi);
+}
+
+TEST_F(Form1Test, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
+    load();
+    desktop_.foreground = true;  // Alt+Tab switches to nothing
+    view_.text = u"hello";
+    form_.onCommand(CommandId::lkjldfgjldfk);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"key 18 down", "key 9 down", "key 9 up", "key 18 up"}));
+    EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);
+    EXPECT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_EQ(u8(desktop_.clipboard), "hello");
+}
+
+TEST_F(Form1Test, RefusedKeysAreReportedInTheCaptionNotInABox) {
+    load();
+    desktop_.refuseKeys = true;
+    form_.onCommand(CommandId::lkjldfgjldfk);
+    EXPECT_TRUE(desktop_.messages.empty());
+    EXPECT_NE(u8(view_.windowCaption).find("管理员"), std::string::npos);
+}
+
+TEST_F(Form1Test, ListClicksFillAndDoubleClicksSend) {
+    writeConfig("12.ab.cd\r\nxyz\r\n");
+    load();
+    view_.select(0);
+    form_.List1_Click();
+    EXPECT_EQ(view_.text, u"12");  // item "1.12.ab.cd": the piece after the first full stop
+
+    view_.text = u"typed";
+    view_.checks[CommandId::c1] = false;
+    view_.select(1);
+    form_.List1_Click();
+    EXPECT_EQ(view_.text, u"typed");
+    EXPECT_FALSE(sent());
+
+    form_.List1_DblClick();
+    EXPECT_EQ(desktop_.calls.front(), "sleep 50");
+    EXPECT_EQ(u8(desktop_.clipboard), "xyz");
+    EXPECT_EQ(keys().size(), 12u);
+}
+
+TEST_F(Form1Test, QuickCommandsSendTheirElementOrAPlaceholder) {
+    writeConfig("a\r\nb.c\r\n\r\nd\r\n");
+    load();
+    const std::pair<int, const char*> cases[] = {{0, "a"}, {1, "b.c"}, {2, "语句3"}, {3, "d"},
+                                                 {4, "语句5"}, {29, "语句30"}};
+    for (const auto& [k, text] : cases) {
+        form_.onCommand(quickCommandId(k));
+        EXPECT_EQ(u8(desktop_.clipboard), text) << k;
+    }
+    EXPECT_EQ(caption(CommandId::lisi1), "语句30...&1");
+}
+
+TEST_F(Form1Test, DockingHandlers) {
+    load();
+    const double W = desktop_.screenWidth;
+    view_.text = u"abc";
+    desktop_.left = W - 300;
+    form_.Image3_MouseMove();
+    EXPECT_EQ(desktop_.left, W - desktop_.width + 300);
+    EXPECT_TRUE(view_.text1Focused);
+    EXPECT_EQ(view_.caret, 3u);
+    EXPECT_EQ(view_.text, u"abc");
+
+    form_.Image3_MouseMove();
+    EXPECT_EQ(desktop_.left, W - 300);
+
+    form_.Form_QueryUnload();
+    EXPECT_EQ(desktop_.left, W - 400);
+    EXPECT_FALSE(desktop_.ended);
+
+    form_.HotKey_Toggle();
+    EXPECT_EQ(desktop_.left, W - 300);
+    EXPECT_EQ(view_.text, u"abc");
+    form_.HotKey_Toggle();
+    EXPECT_EQ(desktop_.left, W - desktop_.width + 300);
+    EXPECT_EQ(view_.text, u"");
+
+    desktop_.left = W - 400;
+    form_.Image3_Click();
+    EXPECT_EQ(desktop_.left, W - desktop_.width + 300);
+}
+
+TEST_F(Form1Test, OptionsFlipTheirMarks) {
+    load();
+    form_.onCommand(CommandId::gotop);
+    EXPECT_FALSE(view_.checks[CommandId::gotop]);
+    EXPECT_FALSE(desktop_.topmost);
+    form_.onCommand(CommandId::gotop);
+    EXPECT_TRUE(view_.checks[CommandId::gotop]);
+    EXPECT_TRUE(desktop_.topmost);
+    EXPECT_EQ(desktop_.callsStartingWith("left").size(), 0u);  // the window stays where it is
+
+    form_.onCommand(CommandId::c1);
+    EXPECT_FALSE(view_.checks[CommandId::c1]);
+    form_.onCommand(CommandId::c1);
+    EXPECT_TRUE(view_.checks[CommandId::c1]);
+
+    form_.onCommand(CommandId::kdgfgdhtbdr);
+    EXPECT_EQ(view_.text, u"");
+    EXPECT_FALSE(view_.text1Focused);  // F1 leaves the focus where it was
+}
+
+TEST_F(Form1Test, HelpAndAboutShowTheirTexts) {
+    load();
+    form_.onCommand(CommandId::gfdghdffghnggb);
+    form_.onCommand(CommandId::ouiuehfisuhf);
+    ASSERT_EQ(desktop_.messages.size(), 2u);
+    EXPECT_EQ(desktop_.messages[0].size(), 251u);
+    EXPECT_EQ(desktop_.messages[0], kBriefDescription);
+    EXPECT_EQ(desktop_.messages[1].find(u'\n'), std::u16string::npos);  // one line
+}
+
+TEST_F(Form1Test, PhraseCommandsSaveRenderAndTurnClickFillOn) {
+    load();
+    view_.checks[CommandId::c1] = false;
+    view_.text = u"ab";
+    form_.onCommand(CommandId::newhjkdxgfrdfh);
+    EXPECT_EQ(readConfig(), "\r\nab\r\n");  // created on an empty store: after a leading gap
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"2.ab"}));
+    EXPECT_EQ(caption(CommandId::yj1), "语句...&2  ... ab");
+    EXPECT_TRUE(view_.checks[CommandId::c1]);
+    EXPECT_EQ(view_.text, u"");
+
+    view_.text = u"cd";
+    form_.onCommand(CommandId::newhjkdxgfrdfh);
+    view_.select(0);
+    view_.text = u"xy";
+    form_.onCommand(CommandId::hkgjhdfgfgkhjfdtg);
+    EXPECT_EQ(readConfig(), "xy\r\ncd\r\n");
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.xy", u"2.cd"}));
+    EXPECT_EQ(caption(CommandId::yj0), "语句...&1 ... xy");
+    EXPECT_EQ(view_.text, u"xy");  // edit keeps the input box
+
+    view_.select(0);
+    form_.onCommand(CommandId::delhjkfged);
+    EXPECT_EQ(readConfig(), "cd\r\n");
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.cd"}));
+    EXPECT_EQ(caption(CommandId::yj0), "语句...&1 ... xy");  // delete leaves the captions
+    EXPECT_EQ(form_.listword, u"cd\r\n");
+}
+
+TEST_F(Form1Test, AFailedSaveChangesNothingAndTheProgramGoesOn) {
+    writeConfig("ab\r\n");
+    load();
+    // A folder where the new file should go makes the final replace fail, even for root.
+    std::filesystem::create_directories(dir_ / "config.txt.new" / "x");
+    std::filesystem::remove(dir_ / "config.txt");
+    std::filesystem::create_directories(dir_ / "config.txt" / "keep");
+    view_.text = u"new";
+    const int renderings = view_.listRenderings;
+    form_.onCommand(CommandId::newhjkdxgfrdfh);
+    ASSERT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_NE(u8(desktop_.messages[0]).find("config.txt"), std::string::npos);
+    EXPECT_FALSE(desktop_.ended);
+    EXPECT_EQ(form_.listword, u"ab\r\n");
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.ab"}));
+    EXPECT_EQ(view_.listRenderings, renderings);
+    EXPECT_EQ(view_.text, u"new");
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.txt" / "keep"));
+}
+
+}  // namespace
+}  // namespace kvchat

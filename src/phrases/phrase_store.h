@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "phrases/phrase_file.h"
 #include "platform/desktop.h"
 
 namespace kvchat {
@@ -24,9 +25,15 @@ public:
     std::u16string path() const;
 
 private:
+    std::u16string backupPath() const;
+    // Keeps the damaged file's original bytes as config.txt.bak before it is first overwritten.
+    bool backUpOriginal(std::u16string& errorMessage);
+
     Desktop& desktop_;
     // How the file read at start-up is encoded, which saving keeps; see phrase_file.h.
-    int encoding_ = 0;
+    FileEncoding encoding_ = FileEncoding::Ansi;
+    // Set when loading replaced undecodable bytes with U+FFFD: the first save keeps the
+    // original bytes beside the file, since the new file no longer holds them.
     bool keepOriginalAsBackup_ = false;
     Bytes originalBytes_;
 };

@@ -91,13 +91,20 @@ std::optional<Bytes> FakeDesktop::readFile(const std::u16string& path, std::u16s
         reason = errnoText();
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        reason = errnoText();
+    // Read in blocks and look at the stream afterwards: copying rdbuf() into a string stream
+    // swallows a read error and hands back an empty file, which a save would then overwrite.
+    Bytes content;
+    char block[1 << 16];
+    errno = 0;
+    while (in) {
+        in.read(block, sizeof block);
+        content.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad() || !in.eof()) {
+        reason = errno != 0 ? errnoText() : u16("read error");
         return std::nullopt;
     }
-    return content.str();
+    return content;
 }
 
 IoResult FakeDesktop::replaceFile(const std::u16string& path, const Bytes& bytes) {

@@ -77,12 +77,11 @@ TEST(Docking, RetractPositionSurvivesThePixelRoundTrip) {
     for (const int dpi : {96, 120, 144}) {
         for (const int pixels : {1024, 1366, 1920, 2560, 3840}) {
             const std::int32_t screen = wholeScreenTwips(pixelsToTwips(pixels, dpi));
-            for (const double position : {retractPosition(screen), parkPosition(screen)}) {
-                const double back = pixelsToTwips(twipsToPixels(position, dpi), dpi);
-                EXPECT_DOUBLE_EQ(back, position) << dpi << " dpi, " << pixels << " px";
-            }
+            // 300 twips is a whole number of pixels at 15, 12 and 10 twips per pixel.
             const double retracted = pixelsToTwips(twipsToPixels(retractPosition(screen), dpi), dpi);
+            EXPECT_DOUBLE_EQ(retracted, retractPosition(screen)) << dpi << " dpi, " << pixels;
             EXPECT_TRUE(isRetracted(retracted, screen)) << dpi << " dpi";
+            // 400 twips is not (33.3 pixels at 120 dpi), but parked must still count as out.
             const double parked = pixelsToTwips(twipsToPixels(parkPosition(screen), dpi), dpi);
             EXPECT_FALSE(isRetracted(parked, screen)) << dpi << " dpi";
         }

@@ -393,7 +393,11 @@ std::u16string MainWindow::text1() {
 
 void MainWindow::setText1(const std::u16string& text) { SetWindowTextW(text1_, wide(text).c_str()); }
 
-void MainWindow::focusText1() { SetFocus(text1_); }
+void MainWindow::focusText1() {
+    // Popping out from the game (hotkey or pointer) means typing here next: take the keyboard.
+    if (GetForegroundWindow() != hwnd_) SetForegroundWindow(hwnd_);
+    SetFocus(text1_);
+}
 
 void MainWindow::setText1Caret(std::size_t index) {
     SendMessageW(text1_, EM_SETSEL, index, static_cast<LPARAM>(index));

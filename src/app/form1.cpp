@@ -48,9 +48,13 @@ bool Form1::Form_KeyPress(std::int16_t code) {
     return false;
 }
 
-void Form1::Form_QueryUnload() { dock(DockTrigger::CloseRequest); }
+void Form1::Form_QueryUnload() {
+    dock(DockTrigger::CloseRequest);
+}
 
-void Form1::Form_EndSession() { desktop_.unhookHotKey(); }
+void Form1::Form_EndSession() {
+    desktop_.unhookHotKey();
+}
 
 void Form1::List1_Click() {
     if (view_.isChecked(CommandId::c1)) view_.setText1(listFillText(view_.listSelectedText()));
@@ -62,28 +66,46 @@ void Form1::List1_DblClick() {
     lkjldfgjldfk_Click();
 }
 
-void Form1::Image3_MouseMove() { dock(DockTrigger::PointerOverStrip); }
+void Form1::Image3_MouseMove() {
+    dock(DockTrigger::PointerOverStrip);
+}
 
-void Form1::Image3_Click() { dock(DockTrigger::StripClick); }
+void Form1::Image3_Click() {
+    dock(DockTrigger::StripClick);
+}
 
-void Form1::HotKey_Toggle() { dock(DockTrigger::HotKey); }
+void Form1::HotKey_Toggle() {
+    dock(DockTrigger::HotKey);
+}
 
 void Form1::onCommand(CommandId id) {
     if (const auto k = quickCommandIndex(id)) return yj_Click(*k);
     if (const auto slot = historySlotIndex(id)) return lisi_Click(*slot);
     switch (id) {
-        case CommandId::gotop: return gotop_Click();
-        case CommandId::cgdxbfvdcsd: return cgdxbfvdcsd_Click();
-        case CommandId::lkjldfgjldfk: return lkjldfgjldfk_Click();
-        case CommandId::c1: return c1_Click();
-        case CommandId::kdgfgdhtbdr: return kdgfgdhtbdr_Click();
-        case CommandId::newhjkdxgfrdfh: return newhjkdxgfrdfh_Click();
-        case CommandId::hkgjhdfgfgkhjfdtg: return hkgjhdfgfgkhjfdtg_Click();
-        case CommandId::delhjkfged: return delhjkfged_Click();
-        case CommandId::gfdghdffghnggb: return gfdghdffghnggb_Click();
-        case CommandId::ouiuehfisuhf: return ouiuehfisuhf_Click();
-        case CommandId::checkget: return checkget_Click();
-        default: return;  // the menus themselves
+        case CommandId::gotop:
+            return gotop_Click();
+        case CommandId::cgdxbfvdcsd:
+            return cgdxbfvdcsd_Click();
+        case CommandId::lkjldfgjldfk:
+            return lkjldfgjldfk_Click();
+        case CommandId::c1:
+            return c1_Click();
+        case CommandId::kdgfgdhtbdr:
+            return kdgfgdhtbdr_Click();
+        case CommandId::newhjkdxgfrdfh:
+            return newhjkdxgfrdfh_Click();
+        case CommandId::hkgjhdfgfgkhjfdtg:
+            return hkgjhdfgfgkhjfdtg_Click();
+        case CommandId::delhjkfged:
+            return delhjkfged_Click();
+        case CommandId::gfdghdffghnggb:
+            return gfdghdffghnggb_Click();
+        case CommandId::ouiuehfisuhf:
+            return ouiuehfisuhf_Click();
+        case CommandId::checkget:
+            return checkget_Click();
+        default:
+            return;  // the menus themselves
     }
 }
 
@@ -116,9 +138,13 @@ void Form1::lkjldfgjldfk_Click() {
     }
 }
 
-void Form1::c1_Click() { flipCheck(CommandId::c1); }
+void Form1::c1_Click() {
+    flipCheck(CommandId::c1);
+}
 
-void Form1::kdgfgdhtbdr_Click() { view_.setText1(u""); }
+void Form1::kdgfgdhtbdr_Click() {
+    view_.setText1(u"");
+}
 
 void Form1::lisi_Click(int slot) {
     view_.setText1(history_.sendText(slot));
@@ -152,11 +178,17 @@ void Form1::delhjkfged_Click() {
     view_.setChecked(CommandId::c1, true);
 }
 
-void Form1::gfdghdffghnggb_Click() { desktop_.messageBox(std::u16string(kBriefDescription)); }
+void Form1::gfdghdffghnggb_Click() {
+    desktop_.messageBox(std::u16string(kBriefDescription));
+}
 
-void Form1::ouiuehfisuhf_Click() { desktop_.messageBox(std::u16string(kAboutText)); }
+void Form1::ouiuehfisuhf_Click() {
+    desktop_.messageBox(std::u16string(kAboutText));
+}
 
-void Form1::checkget_Click() { flipCheck(CommandId::checkget); }
+void Form1::checkget_Click() {
+    flipCheck(CommandId::checkget);
+}
 
 void Form1::recordHistory(const std::u16string& text) {
     history_.record(text);
@@ -165,16 +197,22 @@ void Form1::recordHistory(const std::u16string& text) {
     }
 }
 
-void Form1::setHistoryFlag() { e2lisi = true; }
+void Form1::setHistoryFlag() {
+    e2lisi = true;
+}
 
-void Form1::emptyInputBox() { view_.setText1(u""); }
+void Form1::emptyInputBox() {
+    view_.setText1(u"");
+}
 
-void Form1::park() { dock(DockTrigger::SendEnd); }
+void Form1::park() {
+    dock(DockTrigger::SendEnd);
+}
 
 void Form1::dock(DockTrigger trigger) {
     const std::int32_t screenWidth = wholeScreenTwips(desktop_.screenWidthTwips());
-    const DockMove move = dockMove(trigger, screenWidth, desktop_.windowLeftTwips(),
-                                   desktop_.windowWidthTwips());
+    const DockMove move =
+        dockMove(trigger, screenWidth, desktop_.windowLeftTwips(), desktop_.windowWidthTwips());
     desktop_.setWindowLeftTwips(move.left);
     switch (move.input) {
         case InputBoxEffect::Untouched:
@@ -190,7 +228,9 @@ void Form1::dock(DockTrigger trigger) {
     }
 }
 
-void Form1::flipCheck(CommandId id) { view_.setChecked(id, !view_.isChecked(id)); }
+void Form1::flipCheck(CommandId id) {
+    view_.setChecked(id, !view_.isChecked(id));
+}
 
 bool Form1::saveContent(const std::u16string& content) {
     std::u16string error;
@@ -203,7 +243,9 @@ bool Form1::saveContent(const std::u16string& content) {
     return true;
 }
 
-void Form1::renderList() { view_.setListItems(renderListItems(listword)); }
+void Form1::renderList() {
+    view_.setListItems(renderListItems(listword));
+}
 
 void Form1::refreshQuickCaptions() {
     for (const auto& [k, caption] : renderQuickCaptions(listword)) {

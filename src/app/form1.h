@@ -16,7 +16,7 @@
 namespace kvchat {
 
 class Form1 : private SendTarget {
-public:
+  public:
     Form1(Desktop& desktop, FormView& view);
 
     // The phrase text: every phrase joined by CR LF, with one more CR LF after the last.
@@ -68,7 +68,7 @@ public:
 
     const History& history() const { return history_; }
 
-private:
+  private:
     // SendTarget: the logic steps of a send.
     void recordHistory(const std::u16string& text) override;
     void setHistoryFlag() override;

@@ -30,10 +30,10 @@ inline constexpr int kOpenTop = 2400;
 inline constexpr int kGb2312Charset = 134;
 
 // Controls, top of the z-order first.
-inline constexpr Rect kText1{480, 7400, 8130, 1335};  // input box
-inline constexpr Rect kList1{480, 2080, 8130, 5310};  // phrase list
-inline constexpr Rect kImage3{0, 1875, 495, 7695};    // invisible strip: the mouse docks here
-inline constexpr Rect kImage1{480, 240, 8130, 1650};  // banner, stretched
+inline constexpr Rect kText1{480, 7400, 8130, 1335};      // input box
+inline constexpr Rect kList1{480, 2080, 8130, 5310};      // phrase list
+inline constexpr Rect kImage3{0, 1875, 495, 7695};        // invisible strip: the mouse docks here
+inline constexpr Rect kImage1{480, 240, 8130, 1650};      // banner, stretched
 inline constexpr Rect kImage2{-840, -600, 10695, 10755};  // background at its own size
 
 inline constexpr Rgb kText1Back{0, 0, 0};

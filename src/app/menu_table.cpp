@@ -20,7 +20,9 @@ static_assert(static_cast<int>(CommandId::yj19) + 2 == static_cast<int>(CommandI
 static_assert(static_cast<int>(CommandId::lisi1) + 9 == static_cast<int>(CommandId::lisi0));
 }  // namespace
 
-std::span<const MenuItem> menuItems() { return kMenuItems; }
+std::span<const MenuItem> menuItems() {
+    return kMenuItems;
+}
 
 const MenuItem* findMenuItem(int id) {
     const int index = id - kFirstId;
@@ -28,7 +30,9 @@ const MenuItem* findMenuItem(int id) {
     return &kMenuItems[index];
 }
 
-const MenuItem& menuItem(CommandId id) { return *findMenuItem(static_cast<int>(id)); }
+const MenuItem& menuItem(CommandId id) {
+    return *findMenuItem(static_cast<int>(id));
+}
 
 bool hasChildren(CommandId id) {
     for (const MenuItem& item : kMenuItems) {

@@ -114,17 +114,23 @@ struct MenuItem {
 
 namespace menu_table_detail {
 constexpr Shortcut NoKey{};
-constexpr Shortcut Key(std::uint8_t vk) { return {vk, false, false}; }
-constexpr Shortcut Ctrl(char letter) { return {static_cast<std::uint8_t>(letter), true, false}; }
-constexpr Shortcut Shift(std::uint8_t vk) { return {vk, false, true}; }
+constexpr Shortcut Key(std::uint8_t vk) {
+    return {vk, false, false};
+}
+constexpr Shortcut Ctrl(char letter) {
+    return {static_cast<std::uint8_t>(letter), true, false};
+}
+constexpr Shortcut Shift(std::uint8_t vk) {
+    return {vk, false, true};
+}
 constexpr CheckMark NoMark = CheckMark::NoMark;
 constexpr CheckMark Off = CheckMark::Off;
 constexpr CheckMark On = CheckMark::On;
 }  // namespace menu_table_detail
 
 inline constexpr MenuItem kMenuItems[] = {
-#define KVCHAT_MENU_ROW(name, parent, caption, shortcut, check)                        \
-    {CommandId::name, #name, CommandId::parent, caption, menu_table_detail::shortcut, \
+#define KVCHAT_MENU_ROW(name, parent, caption, shortcut, check)                               \
+    {CommandId::name,         #name, CommandId::parent, caption, menu_table_detail::shortcut, \
      menu_table_detail::check},
     KVCHAT_MENU_TABLE(KVCHAT_MENU_ROW)
 #undef KVCHAT_MENU_ROW

@@ -16,7 +16,12 @@ inline constexpr std::u16string_view kInitialInput = u"大家好！";
 
 // The brief description (menu 帮助 > 简单说明): one line, wrapped by the message box.
 inline constexpr std::u16string_view kBriefDescription =
-    u"简要说明：主要用于STEAM平台的《KESTRELVORN》游戏的文字输入。窗口默认在最上层，游戏时窗口右缩到边缘，用鼠标箭头碰到即可弹出，输入文字后按回车键发送到游戏，或者直接双击常用短语或者用组合快捷键就可以发上游戏里。对于需要创建的语句，在输入栏输入后扫Ctrl+N创建，上面创建好的单击覆盖到输入框，双击直接发到游戏。对于单击选中的语句修改后Ctrl+S保存...按DELETE或者ESC键或者F1键都可以清空输入栏现有的文字。除了可以用鼠标控制缩进屏幕右侧，也可以用热键Ctrl+F1来控制。";
+    u"简要说明：主要用于STEAM平台的《KESTRELVORN》游戏的文字输入。窗口默认在最上层，游戏时窗口右缩"
+    u"到边缘，用鼠标箭头碰到即可弹出，输入文字后按回车键发送到游戏，或者直接双击常用短语或者用组合"
+    u"快捷键就可以发上游戏里。对于需要创建的语句，在输入栏输入后扫Ctrl+"
+    u"N创建，上面创建好的单击覆盖到输入框，双击直接发到游戏。对于单击选中的语句修改后Ctrl+S保存..."
+    u"按DELETE或者ESC键或者F1键都可以清空输入栏现有的文字。除了可以用鼠标控制缩进屏幕右侧，也可以用"
+    u"热键Ctrl+F1来控制。";
 
 // The about box (menu 帮助 > 关于作者): the maker's credit line.
 inline constexpr std::u16string_view kAboutText =

@@ -14,9 +14,13 @@ std::int32_t wholeScreenTwips(double screenWidthTwips) {
     return static_cast<std::int32_t>(std::lround(screenWidthTwips));
 }
 
-double retractPosition(std::int32_t screenWidth) { return screenWidth - kRetractStrip; }
+double retractPosition(std::int32_t screenWidth) {
+    return screenWidth - kRetractStrip;
+}
 
-double parkPosition(std::int32_t screenWidth) { return screenWidth - kParkStrip; }
+double parkPosition(std::int32_t screenWidth) {
+    return screenWidth - kParkStrip;
+}
 
 double popOutPosition(std::int32_t screenWidth, double windowWidth) {
     // Computed in double precision, handed on in single precision as the window position is.
@@ -28,7 +32,8 @@ bool isRetracted(double left, std::int32_t screenWidth) {
 }
 
 DockMove dockMove(DockTrigger trigger, std::int32_t screenWidth, double left, double windowWidth) {
-    const DockMove popOut{popOutPosition(screenWidth, windowWidth), InputBoxEffect::FocusCaretAtEnd};
+    const DockMove popOut{popOutPosition(screenWidth, windowWidth),
+                          InputBoxEffect::FocusCaretAtEnd};
     const DockMove retract{retractPosition(screenWidth), InputBoxEffect::Untouched};
     const DockMove park{parkPosition(screenWidth), InputBoxEffect::Untouched};
     switch (trigger) {

@@ -29,7 +29,7 @@ struct IoResult {
 enum class KeyAction : std::uint8_t { Press, Release };
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // --- Keyboard and timing -------------------------------------------------------------------

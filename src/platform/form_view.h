@@ -15,7 +15,7 @@
 namespace kvchat {
 
 class FormView {
-public:
+  public:
     virtual ~FormView() = default;
 
     // Text1, the input box.

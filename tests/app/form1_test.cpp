@@ -18,11 +18,12 @@ using testing::u16;
 using testing::u8;
 
 class Form1Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kvchat-form1-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("kvchat-form1-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         desktop_.directory = dir_;
@@ -81,7 +82,7 @@ TEST_F(Form1Test, StartUpShowsThePhrasesInTheListAndTheQuickCommands) {
 
 TEST_F(Form1Test, AnUnreadablePhraseFileEndsTheProgramWithAMessage) {
     class UnreadableDesktop : public FakeDesktop {
-    public:
+      public:
         std::optional<Bytes> readFile(const std::u16string&, std::u16string& reason) override {
             reason = u"拒绝访问。";
             return std::nullopt;
@@ -204,7 +205,8 @@ TEST_F(Form1Test, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
     desktop_.foreground = true;  // Alt+Tab switches to nothing
     view_.text = u"hello";
     form_.onCommand(CommandId::lkjldfgjldfk);
-    EXPECT_EQ(keys(), (std::vector<std::string>{"key 18 down", "key 9 down", "key 9 up", "key 18 up"}));
+    EXPECT_EQ(keys(),
+              (std::vector<std::string>{"key 18 down", "key 9 down", "key 9 up", "key 18 up"}));
     EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);
     EXPECT_EQ(desktop_.messages.size(), 1u);
     EXPECT_EQ(u8(desktop_.clipboard), "hello");
@@ -241,8 +243,8 @@ TEST_F(Form1Test, ListClicksFillAndDoubleClicksSend) {
 TEST_F(Form1Test, QuickCommandsSendTheirElementOrAPlaceholder) {
     writeConfig("a\r\nb.c\r\n\r\nd\r\n");
     load();
-    const std::pair<int, const char*> cases[] = {{0, "a"}, {1, "b.c"}, {2, "语句3"}, {3, "d"},
-                                                 {4, "语句5"}, {29, "语句30"}};
+    const std::pair<int, const char*> cases[] = {{0, "a"}, {1, "b.c"},   {2, "语句3"},
+                                                 {3, "d"}, {4, "语句5"}, {29, "语句30"}};
     for (const auto& [k, text] : cases) {
         form_.onCommand(quickCommandId(k));
         EXPECT_EQ(u8(desktop_.clipboard), text) << k;

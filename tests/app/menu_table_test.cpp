@@ -57,7 +57,7 @@ TEST(MenuTable, ShortcutsAndCheckMarks) {
 
 TEST(MenuTable, QuickCommandsAndHistorySlotsMapBothWays) {
     const std::pair<int, const char*> quick[] = {
-        {0, "语句...&1"}, {1, "语句...&2 "}, {9, "语句...&0"}, {10, "语句11...&1"},
+        {0, "语句...&1"},    {1, "语句...&2 "},   {9, "语句...&0"},   {10, "语句11...&1"},
         {19, "语句20...&0"}, {20, "语句21...&1"}, {29, "语句30...&0"}};
     for (const auto& [k, caption] : quick) {
         const CommandId id = quickCommandId(k);

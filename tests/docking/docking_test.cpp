@@ -22,26 +22,51 @@ TEST(Docking, EveryTriggerFromEveryPlace) {
         DockMove expected;
     };
     const Case cases[] = {
-        {"pointer, retracted", DockTrigger::PointerOverStrip, retracted,
+        {"pointer, retracted",
+         DockTrigger::PointerOverStrip,
+         retracted,
          {popOut, InputBoxEffect::FocusCaretAtEnd}},
-        {"pointer, out", DockTrigger::PointerOverStrip, out, {retracted, InputBoxEffect::Untouched}},
-        {"pointer, parked counts as out", DockTrigger::PointerOverStrip, parked,
+        {"pointer, out",
+         DockTrigger::PointerOverStrip,
+         out,
          {retracted, InputBoxEffect::Untouched}},
-        {"click, retracted", DockTrigger::StripClick, retracted,
+        {"pointer, parked counts as out",
+         DockTrigger::PointerOverStrip,
+         parked,
+         {retracted, InputBoxEffect::Untouched}},
+        {"click, retracted",
+         DockTrigger::StripClick,
+         retracted,
          {popOut, InputBoxEffect::FocusCaretAtEnd}},
-        {"click, parked", DockTrigger::StripClick, parked, {popOut, InputBoxEffect::FocusCaretAtEnd}},
+        {"click, parked",
+         DockTrigger::StripClick,
+         parked,
+         {popOut, InputBoxEffect::FocusCaretAtEnd}},
         {"click, out", DockTrigger::StripClick, out, {popOut, InputBoxEffect::FocusCaretAtEnd}},
-        {"hotkey, retracted", DockTrigger::HotKey, retracted, {popOut, InputBoxEffect::EmptyAndFocus}},
+        {"hotkey, retracted",
+         DockTrigger::HotKey,
+         retracted,
+         {popOut, InputBoxEffect::EmptyAndFocus}},
         {"hotkey, parked", DockTrigger::HotKey, parked, {retracted, InputBoxEffect::Untouched}},
         {"hotkey, out", DockTrigger::HotKey, out, {retracted, InputBoxEffect::Untouched}},
-        {"close, retracted", DockTrigger::CloseRequest, retracted, {parked, InputBoxEffect::Untouched}},
+        {"close, retracted",
+         DockTrigger::CloseRequest,
+         retracted,
+         {parked, InputBoxEffect::Untouched}},
         {"close, out", DockTrigger::CloseRequest, out, {parked, InputBoxEffect::Untouched}},
-        {"send end, retracted", DockTrigger::SendEnd, retracted, {parked, InputBoxEffect::Untouched}},
+        {"send end, retracted",
+         DockTrigger::SendEnd,
+         retracted,
+         {parked, InputBoxEffect::Untouched}},
         {"send end, out", DockTrigger::SendEnd, out, {parked, InputBoxEffect::Untouched}},
         // A window dragged by the user: the threshold alone decides.
-        {"dragged just left of the threshold", DockTrigger::PointerOverStrip, retracted - 0.5,
+        {"dragged just left of the threshold",
+         DockTrigger::PointerOverStrip,
+         retracted - 0.5,
          {retracted, InputBoxEffect::Untouched}},
-        {"dragged past the threshold", DockTrigger::PointerOverStrip, W + 5000.0,
+        {"dragged past the threshold",
+         DockTrigger::PointerOverStrip,
+         W + 5000.0,
          {popOut, InputBoxEffect::FocusCaretAtEnd}},
     };
     for (const Case& c : cases) {
@@ -78,7 +103,8 @@ TEST(Docking, RetractPositionSurvivesThePixelRoundTrip) {
         for (const int pixels : {1024, 1366, 1920, 2560, 3840}) {
             const std::int32_t screen = wholeScreenTwips(pixelsToTwips(pixels, dpi));
             // 300 twips is a whole number of pixels at 15, 12 and 10 twips per pixel.
-            const double retracted = pixelsToTwips(twipsToPixels(retractPosition(screen), dpi), dpi);
+            const double retracted =
+                pixelsToTwips(twipsToPixels(retractPosition(screen), dpi), dpi);
             EXPECT_DOUBLE_EQ(retracted, retractPosition(screen)) << dpi << " dpi, " << pixels;
             EXPECT_TRUE(isRetracted(retracted, screen)) << dpi << " dpi";
             // 400 twips is not (33.3 pixels at 120 dpi), but parked must still count as out.

@@ -10,12 +10,20 @@
 
 namespace kvchat::testing {
 
-std::string u8(std::u16string_view text) { return utf16ToUtf8(text); }
-std::u16string u16(std::string_view utf8) { return utf8ToUtf16(utf8).value(); }
+std::string u8(std::u16string_view text) {
+    return utf16ToUtf8(text);
+}
+std::u16string u16(std::string_view utf8) {
+    return utf8ToUtf16(utf8).value();
+}
 
 namespace {
-std::filesystem::path toPath(const std::u16string& path) { return std::filesystem::path(u8(path)); }
-std::u16string errnoText() { return u16(std::strerror(errno)); }
+std::filesystem::path toPath(const std::u16string& path) {
+    return std::filesystem::path(u8(path));
+}
+std::u16string errnoText() {
+    return u16(std::strerror(errno));
+}
 
 std::string formatTwips(double twips) {
     std::ostringstream out;
@@ -31,7 +39,9 @@ bool FakeDesktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
     return !refuseKeys;
 }
 
-void FakeDesktop::sleepMs(int milliseconds) { calls.push_back("sleep " + std::to_string(milliseconds)); }
+void FakeDesktop::sleepMs(int milliseconds) {
+    calls.push_back("sleep " + std::to_string(milliseconds));
+}
 
 void FakeDesktop::setTopmost(bool on) {
     topmost = on;
@@ -78,7 +88,9 @@ bool FakeDesktop::setClipboardText(const std::u16string& text) {
     return true;
 }
 
-std::u16string FakeDesktop::programDirectory() { return u16(directory.string()); }
+std::u16string FakeDesktop::programDirectory() {
+    return u16(directory.string());
+}
 
 bool FakeDesktop::isRegularFile(const std::u16string& path) {
     std::error_code ec;
@@ -136,7 +148,9 @@ std::optional<std::u16string> FakeDesktop::decodeAnsi(std::string_view bytes) {
     return gbk::decode(bytes);
 }
 
-std::optional<Bytes> FakeDesktop::encodeAnsi(std::u16string_view text) { return gbk::encode(text); }
+std::optional<Bytes> FakeDesktop::encodeAnsi(std::u16string_view text) {
+    return gbk::encode(text);
+}
 
 std::vector<std::string> FakeDesktop::callsStartingWith(std::string_view prefix) const {
     std::vector<std::string> result;

@@ -15,7 +15,7 @@ std::string u8(std::u16string_view text);
 std::u16string u16(std::string_view utf8);
 
 class FakeDesktop : public Desktop {
-public:
+  public:
     // The log of calls, in order.
     std::vector<std::string> calls;
 

@@ -9,7 +9,7 @@
 namespace kvchat::testing {
 
 class FakeFormView : public FormView {
-public:
+  public:
     FakeFormView();  // menus as the window is designed: captions and check marks of the table
 
     std::u16string text;

@@ -22,7 +22,9 @@ constexpr int kImage2Id = 1005;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = 0;
 
-COLORREF rgb(design::Rgb c) { return RGB(c.r, c.g, c.b); }
+COLORREF rgb(design::Rgb c) {
+    return RGB(c.r, c.g, c.b);
+}
 
 HFONT createFont(const design::Font& font, int dpi) {
     const int height = -MulDiv(font.hundredthsOfPoint, dpi, 7200);
@@ -79,9 +81,9 @@ bool MainWindow::create(int showCommand) {
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &MainWindow::staticProc;
     windowClass.hInstance = instance_;
-    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXICON),
-                                                      GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP),
                                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
@@ -97,8 +99,8 @@ bool MainWindow::create(int showCommand) {
     pictureClass.lpszClassName = kPictureClass;
     RegisterClassExW(&pictureClass);
 
-    banner_ = static_cast<HBITMAP>(
-        LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    banner_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP,
+                                              0, 0, LR_CREATEDIBSECTION));
     background_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BACKGROUND),
                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
@@ -129,13 +131,13 @@ void MainWindow::createControls() {
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     const std::wstring initial = wide(kInitialInput);
     // Created top of the z-order first: each new child goes below the ones before it.
-    text1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", initial.c_str(),
-                             child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                                 ES_WANTRETURN,
-                             0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(kText1Id), instance_, nullptr);
+    text1_ = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", initial.c_str(),
+        child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 0, 0,
+        hwnd_, reinterpret_cast<HMENU>(kText1Id), instance_, nullptr);
     list1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                             child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                             0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(kList1Id), instance_, nullptr);
+                             child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+                             0, 0, 0, hwnd_, reinterpret_cast<HMENU>(kList1Id), instance_, nullptr);
     image3_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
                               reinterpret_cast<HMENU>(kImage3Id), instance_, this);
     image1_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
@@ -218,7 +220,8 @@ void MainWindow::buildMenus() {
         if (hasChildren(item.id)) {
             HMENU submenu = CreatePopupMenu();
             menus[item.id] = submenu;
-            AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu), text.c_str());
+            AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu),
+                        text.c_str());
         } else {
             const UINT checked = item.check == CheckMark::On ? MF_CHECKED : MF_UNCHECKED;
             AppendMenuW(parent, MF_STRING | checked, static_cast<UINT_PTR>(item.id), text.c_str());
@@ -391,7 +394,9 @@ std::u16string MainWindow::text1() {
     return narrow16(text);
 }
 
-void MainWindow::setText1(const std::u16string& text) { SetWindowTextW(text1_, wide(text).c_str()); }
+void MainWindow::setText1(const std::u16string& text) {
+    SetWindowTextW(text1_, wide(text).c_str());
+}
 
 void MainWindow::focusText1() {
     // Popping out from the game (hotkey or pointer) means typing here next: take the keyboard.
@@ -409,7 +414,8 @@ void MainWindow::setListItems(const std::vector<std::u16string>& items) {
     SendMessageW(list1_, LB_RESETCONTENT, 0, 0);
     std::size_t characters = 0;
     for (const std::u16string& item : items) characters += item.size() + 1;
-    SendMessageW(list1_, LB_INITSTORAGE, items.size(), static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    SendMessageW(list1_, LB_INITSTORAGE, items.size(),
+                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
     for (const std::u16string& item : items) {
         SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
     }
@@ -449,7 +455,8 @@ bool MainWindow::isChecked(CommandId id) {
 }
 
 void MainWindow::setChecked(CommandId id, bool checked) {
-    CheckMenuItem(menuBar_, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menuBar_, static_cast<UINT>(id),
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MainWindow::setCaption(const std::u16string& caption) {

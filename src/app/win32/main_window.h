@@ -14,7 +14,7 @@
 namespace kvchat::win32 {
 
 class MainWindow : public FormView {
-public:
+  public:
     explicit MainWindow(HINSTANCE instance);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
@@ -42,7 +42,7 @@ public:
     void setChecked(CommandId id, bool checked) override;
     void setCaption(const std::u16string& caption) override;
 
-private:
+  private:
     static LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK pictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT proc(UINT message, WPARAM wParam, LPARAM lParam);

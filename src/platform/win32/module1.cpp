@@ -11,7 +11,9 @@ HotKeyRegistration HotKey;      // id, modifiers and key of the registered hotke
 std::function<void()> OnHotKey;
 }  // namespace
 
-void SetHotKeyHandler(std::function<void()> handler) { OnHotKey = std::move(handler); }
+void SetHotKeyHandler(std::function<void()> handler) {
+    OnHotKey = std::move(handler);
+}
 
 void HookHotKey(HWND hWnd, int modifiers, int vk, int id) {
     PrevWndProc = reinterpret_cast<WNDPROC>(

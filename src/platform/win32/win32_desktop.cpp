@@ -48,7 +48,9 @@ bool Win32Desktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
     return true;
 }
 
-void Win32Desktop::sleepMs(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+void Win32Desktop::sleepMs(int milliseconds) {
+    Sleep(static_cast<DWORD>(milliseconds));
+}
 
 void Win32Desktop::setTopmost(bool topmost) {
     if (!SetWindowPos(window_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -82,20 +84,26 @@ void Win32Desktop::setWindowLeftTwips(double left) {
     }
 }
 
-bool Win32Desktop::isForegroundWindow() { return GetForegroundWindow() == window_; }
+bool Win32Desktop::isForegroundWindow() {
+    return GetForegroundWindow() == window_;
+}
 
 void Win32Desktop::hookHotKey(int modifiers, int virtualKey, int id) {
     Module1::HookHotKey(window_, modifiers, virtualKey, id);
 }
 
-void Win32Desktop::unhookHotKey() { Module1::UnhookHotKey(window_); }
+void Win32Desktop::unhookHotKey() {
+    Module1::UnhookHotKey(window_);
+}
 
 void Win32Desktop::messageBox(const std::u16string& text) {
     const std::wstring title = wide(kAppTitle);
     MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_OK);
 }
 
-void Win32Desktop::endProgram() { ExitProcess(0); }
+void Win32Desktop::endProgram() {
+    ExitProcess(0);
+}
 
 bool Win32Desktop::openClipboard() {
     for (int attempt = 0; attempt < kClipboardTries; ++attempt) {
@@ -142,7 +150,8 @@ bool Win32Desktop::setClipboardText(const std::u16string& text) {
 std::u16string Win32Desktop::programDirectory() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
             break;
@@ -157,12 +166,14 @@ std::u16string Win32Desktop::programDirectory() {
 bool Win32Desktop::isRegularFile(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+    return (attributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 std::optional<Bytes> Win32Desktop::readFile(const std::u16string& path, std::u16string& reason) {
-    FileHandle file(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         reason = errorText(GetLastError());
         return std::nullopt;
@@ -175,7 +186,8 @@ std::optional<Bytes> Win32Desktop::readFile(const std::u16string& path, std::u16
     Bytes content(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
     while (done < content.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
         DWORD read = 0;
         if (!ReadFile(file.handle, content.data() + done, chunk, &read, nullptr)) {
             reason = errorText(GetLastError());
@@ -196,9 +208,11 @@ IoResult Win32Desktop::replaceFile(const std::u16string& path, const Bytes& byte
     if (!file.valid()) return IoResult::failure(errorText(GetLastError()));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(file.handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+        if (!WriteFile(file.handle, bytes.data() + done, chunk, &written, nullptr) ||
+            written == 0) {
             const DWORD error = GetLastError();
             file.close();
             DeleteFileW(temp.c_str());
@@ -225,7 +239,8 @@ IoResult Win32Desktop::replaceFile(const std::u16string& path, const Bytes& byte
 std::optional<std::u16string> decodeAnsiText(std::string_view bytes) {
     if (bytes.empty()) return std::u16string();
     const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length <= 0) return std::nullopt;
     std::wstring text(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, text.data(), length);

@@ -8,7 +8,7 @@
 namespace kvchat::win32 {
 
 class Win32Desktop : public Desktop {
-public:
+  public:
     // The main window, once it exists; its DPI converts twips to pixels.
     void attach(HWND window) { window_ = window; }
 
@@ -34,7 +34,7 @@ public:
     std::optional<std::u16string> decodeAnsi(std::string_view bytes) override;
     std::optional<Bytes> encodeAnsi(std::u16string_view text) override;
 
-private:
+  private:
     int dpi() const;
     // Opens the clipboard, retrying for a short while when another program holds it.
     bool openClipboard();

@@ -63,10 +63,16 @@ CJK_FONT = "WenQuanYi Micro Hei"
 # that code page, and the import is checked against the prefix's user.reg afterwards.
 REG_FILE_ENCODING = "gbk"
 
-FONT_REPLACEMENTS_REG = (
+# Without a window manager in Xvfb, Wine's "managed" windows get no frame at all. Unmanaged,
+# Wine draws caption, borders and close box itself, as Windows does, so they show on
+# screenshots and answer clicks.
+WINE_DRAWS_FRAMES = ("Software\\Wine\\X11 Driver", "Managed", "N")
+
+TEMPLATE_REG = (
     "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n"
     + "".join(f'"{name}"="{CJK_FONT}"\n' for name in FONT_REPLACEMENTS)
-    + "\n")
+    + f"\n[HKEY_CURRENT_USER\\{WINE_DRAWS_FRAMES[0]}]\n"
+    + f'"{WINE_DRAWS_FRAMES[1]}"="{WINE_DRAWS_FRAMES[2]}"\n\n')
 
 
 def _user_reg_name(name: str) -> str:
@@ -74,9 +80,12 @@ def _user_reg_name(name: str) -> str:
     return "".join(c if ord(c) < 128 else f"\\x{ord(c):04x}" for c in name)
 
 
-def _fonts_replaced(prefix: Path) -> bool:
+def _template_settings_present(prefix: Path) -> bool:
+    """Whether the prefix's user.reg holds every value of TEMPLATE_REG."""
     user_reg = (prefix / "user.reg").read_text(encoding="utf-8", errors="replace")
-    return all(f'"{_user_reg_name(name)}"="{CJK_FONT}"' in user_reg for name in FONT_REPLACEMENTS)
+    wanted = [f'"{_user_reg_name(name)}"="{CJK_FONT}"' for name in FONT_REPLACEMENTS]
+    wanted.append(f'"{WINE_DRAWS_FRAMES[1]}"="{WINE_DRAWS_FRAMES[2]}"')
+    return all(value in user_reg for value in wanted)
 
 
 SUPPORTED_DPIS = (96, 120, 144)
@@ -156,7 +165,7 @@ def require_tools() -> None:
 # Processes
 
 
-def _stop_process(process: subprocess.Popen, grace: float = 2.0) -> None:
+def stop_process(process: subprocess.Popen, grace: float = 2.0) -> None:
     """Ends one process that we started, by its id: SIGTERM, then SIGKILL after a grace time."""
     if process.poll() is not None:
         return
@@ -212,12 +221,12 @@ def _import_reg(prefix: Path, reg_text: str, env: dict[str, str]) -> None:
 def _template_stamp() -> str:
     version = subprocess.run(["wine", "--version"], capture_output=True, text=True,
                              check=False).stdout.strip()
-    digest = hashlib.sha256(FONT_REPLACEMENTS_REG.encode(REG_FILE_ENCODING)).hexdigest()[:16]
-    return f"{version} fonts={digest}\n"
+    digest = hashlib.sha256(TEMPLATE_REG.encode(REG_FILE_ENCODING)).hexdigest()[:16]
+    return f"{version} settings={digest}\n"
 
 
 def prefix_template() -> Path:
-    """The prepared prefix (wineboot -i, CJK font replacements), made once and reused.
+    """The prepared prefix (wineboot -i, CJK fonts, Wine-drawn frames), made once and reused.
 
     Made under a lock in a side folder and renamed into place, so concurrent runs and
     interrupted runs never see a half-made template. A change of the Wine version or of the
@@ -229,7 +238,7 @@ def prefix_template() -> Path:
     cache_dir().mkdir(parents=True, exist_ok=True)
     with open(cache_dir() / "prefix-template.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if stamp_file.is_file() and stamp_file.read_text() == stamp and _fonts_replaced(template):
+        if stamp_file.is_file() and stamp_file.read_text() == stamp and _template_settings_present(template):
             return template
         work = cache_dir() / f"prefix-template.new-{os.getpid()}"
         shutil.rmtree(work, ignore_errors=True)
@@ -237,10 +246,10 @@ def prefix_template() -> Path:
         env = _wine_env(work, display=None)
         try:
             _run_quiet(["wineboot", "-i"], env, timeout=300)
-            _import_reg(work, FONT_REPLACEMENTS_REG, env)
+            _import_reg(work, TEMPLATE_REG, env)
             _run_quiet(["wineserver", "-w"], env, timeout=300)
-            if not _fonts_replaced(work):
-                raise HarnessError("the font replacements did not reach the new prefix")
+            if not _template_settings_present(work):
+                raise HarnessError("the template's registry settings did not reach the prefix")
             (work / ".kvchat-template").write_text(stamp)
         except BaseException:
             _run_quiet(["wineserver", "-k"], env, timeout=30)
@@ -298,7 +307,7 @@ class Driver:
     def _restart_later(self) -> None:
         # A late answer would pair with the next command: never reuse a driver that missed one.
         if self._process:
-            _stop_process(self._process)
+            stop_process(self._process)
         self._process = None
 
     def call(self, command: str, *args: Any, timeout: float = 15, check: bool = True) -> dict:
@@ -325,7 +334,7 @@ class Driver:
             except (HarnessError, subprocess.TimeoutExpired):
                 pass
             if self._process:
-                _stop_process(self._process)
+                stop_process(self._process)
             self._process = None
 
     # Windows -----------------------------------------------------------------------------------
@@ -403,6 +412,10 @@ class Driver:
     def mouse(self, x: int, y: int) -> dict:
         return self.call("mouse", x, y)
 
+    def button(self, down: bool, button: str = "left") -> dict:
+        """Presses or releases a mouse button where the pointer is (for drags)."""
+        return self.call("button", "down" if down else "up", button)
+
     def click(self, x: int, y: int, button: str = "left") -> dict:
         return self.call("click", x, y, button)
 
@@ -418,11 +431,14 @@ class Driver:
 
     # Clipboard --------------------------------------------------------------------------------
 
-    def clipboard(self, timeout_ms: int = 500) -> str | None:
+    # The clipboard is shared with Wine's X11 clipboard bridge, which opens it now and then:
+    # the driver retries opening it for timeout_ms.
+
+    def clipboard(self, timeout_ms: int = 2000) -> str | None:
         """The clipboard's CF_UNICODETEXT, None when it holds no text."""
         return self.call("clipboard", timeout_ms)["text"]
 
-    def set_clipboard(self, text: str, timeout_ms: int = 500) -> dict:
+    def set_clipboard(self, text: str, timeout_ms: int = 2000) -> dict:
         return self.call("setclipboard", hex_text(text), timeout_ms)
 
     def empty_clipboard(self) -> dict:
@@ -467,12 +483,19 @@ def menu_label(text: str) -> str:
     return re.sub(r"&(.)", r"\1", label)
 
 
+def _menu_matches(step: str, text: str) -> bool:
+    label = menu_label(text)
+    without_access_key = re.sub(r"\(.\)$", "", label).rstrip()
+    return step in (text, label, without_access_key)
+
+
 def menu_find(items: list[dict], *path: str) -> dict:
-    """Follows captions down a menu tree; each step matches the full text or its label."""
+    """Follows captions down a menu tree. Each step matches an item's full text ("编辑(&E)"), its
+    label ("编辑(E)") or its label without a trailing access-key mark ("编辑")."""
     item: dict = {"items": items}
     for step in path:
         for candidate in item.get("items", []):
-            if step in (candidate["text"], menu_label(candidate["text"])):
+            if _menu_matches(step, candidate["text"]):
                 item = candidate
                 break
         else:
@@ -490,7 +513,9 @@ class Record:
     """One line of the stand-in game's log."""
 
     time: int
-    kind: str  # ready, ll, msg, activated, focus, chat_open, chat_cancel, chat, paste, paste_failed
+    # ready, ll, msg, activated, focus, chat_open, chat_cancel, chat, paste, paste_failed,
+    # hotkey_registered, hotkey
+    kind: str
     vk: int | None = None
     down: bool | None = None
     scan: int | None = None
@@ -528,7 +553,9 @@ def parse_game_line(line: str) -> Record | None:
     if word == "focus":
         return Record(stamp, "focus", fields={"on": tail == "1"}, raw=line)
     fields = dict(pair.split("=", 1) for pair in tail.split() if "=" in pair)
-    return Record(stamp, word, fields=fields, raw=line)
+    words = [part for part in tail.split() if "=" not in part]
+    return Record(stamp, word.replace("-", "_"), text=" ".join(words) or None, fields=fields,
+                  raw=line)
 
 
 class Game:
@@ -536,12 +563,14 @@ class Game:
 
     TITLE = "KV Stand-in Game"
 
-    def __init__(self, session: "Session", no_alt_tab: bool = False):
+    def __init__(self, session: "Session", no_alt_tab: bool = False, hold_hotkey: bool = False):
         self.session = session
         self.log_path = session.new_path("game", ".log")
         args = [str(tools_dir() / "kvgame.exe"), windows_path(self.log_path)]
         if no_alt_tab:
             args.append("--no-alt-tab")
+        if hold_hotkey:
+            args.append("--hotkey")
         self.process = session.spawn(args, name="kvgame")
         ready = self.wait_for(lambda r: r.kind == "ready", timeout=30, what="the game's ready line")
         self.hwnd = int(ready.fields["hwnd"])
@@ -576,7 +605,7 @@ class Game:
         return [r.text for r in self.records()[since:] if r.kind == "chat"]
 
     def stop(self) -> None:
-        _stop_process(self.process)
+        stop_process(self.process)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -629,7 +658,7 @@ class App:
             return None
 
     def stop(self) -> None:
-        _stop_process(self.process)
+        stop_process(self.process)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -721,8 +750,10 @@ class Session:
             raise HarnessError(f"{exe_path} does not exist")
         return App(self, Path(exe_path), config_bytes, args)
 
-    def start_game(self, no_alt_tab: bool = False) -> Game:
-        return Game(self, no_alt_tab=no_alt_tab)
+    def start_game(self, no_alt_tab: bool = False, hold_hotkey: bool = False) -> Game:
+        """The stand-in game; no_alt_tab turns off its Alt+Tab emulation, hold_hotkey makes it
+        register Ctrl+F1 as another program might."""
+        return Game(self, no_alt_tab=no_alt_tab, hold_hotkey=hold_hotkey)
 
     # Screen -----------------------------------------------------------------------------------
 
@@ -767,12 +798,12 @@ class Session:
             self._driver.close()
             self._driver = None
         for process in reversed(self._processes):
-            _stop_process(process)
+            stop_process(process)
         self._processes.clear()
         if getattr(self, "prefix", None) and self.prefix.exists():
             _run_quiet(["wineserver", "-k"], _wine_env(self.prefix, None), timeout=30)
         if self._xvfb:
-            _stop_process(self._xvfb)
+            stop_process(self._xvfb)
             self._xvfb = None
         if os.environ.get("KVCHAT_E2E_KEEP") != "1":
             shutil.rmtree(self.dir, ignore_errors=True)
@@ -823,8 +854,8 @@ def start_app(exe_path: Path | str, config_bytes: bytes | None = None,
     return session().start_app(exe_path, config_bytes, args)
 
 
-def start_game(no_alt_tab: bool = False) -> Game:
-    return session().start_game(no_alt_tab)
+def start_game(no_alt_tab: bool = False, hold_hotkey: bool = False) -> Game:
+    return session().start_game(no_alt_tab, hold_hotkey)
 
 
 def screenshot(path: Path | str) -> Path:

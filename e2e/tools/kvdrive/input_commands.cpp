@@ -1,4 +1,6 @@
 // Commands that synthesise keyboard and mouse input with SendInput, as a person's devices would.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,14 +95,52 @@ INPUT MouseInput(DWORD flags, LONG dx = 0, LONG dy = 0) {
     return input;
 }
 
-// Absolute coordinates are 0..65535 across the primary screen; rounding to the centre of the
-// pixel makes the round trip back to pixels exact.
-INPUT MoveTo(int x, int y) {
+// Absolute coordinates are 0..65535 across the primary screen. Wine maps them back to pixels as
+// floor(d * (size - 1) / 65535), so the smallest d that lands on the pixel is the ceiling of the
+// inverse; SendPointerTo() still checks the result and corrects the rare off-by-one.
+LONG AbsoluteCoordinate(int pixel, int size) {
+    if (size <= 1) return 0;
+    const long long scaled = (static_cast<long long>(pixel) * 65535 + (size - 2)) / (size - 1);
+    return static_cast<LONG>(std::clamp<long long>(scaled, 0, 65535));
+}
+
+INPUT MoveTo(LONG dx, LONG dy) { return MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy); }
+
+bool CursorAt(int x, int y) {
+    POINT cursor{};
+    return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+}
+
+// Whether the pointer stays on (x, y) for a few checks: under Wine a late X motion event from an
+// earlier pointer warp can put the pointer back where it was a moment ago.
+bool CursorSettledAt(int x, int y) {
+    constexpr int kChecks = 3;
+    constexpr DWORD kCheckIntervalMs = 15;
+    for (int check = 0; check < kChecks; ++check) {
+        if (check > 0) Sleep(kCheckIntervalMs);
+        if (!CursorAt(x, y)) return false;
+    }
+    return true;
+}
+
+// Moves the pointer onto the exact pixel and makes sure it stays there, nudging the absolute
+// coordinate when the system's rounding lands one pixel off. Returns false if SendInput failed.
+bool SendPointerTo(int x, int y) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    const auto dx = static_cast<LONG>((x * 65536LL + width / 2) / width);
-    const auto dy = static_cast<LONG>((y * 65536LL + height / 2) / height);
-    return MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy);
+    LONG dx = AbsoluteCoordinate(x, width);
+    LONG dy = AbsoluteCoordinate(y, height);
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        INPUT move = MoveTo(dx, dy);
+        if (SendInput(1, &move, sizeof move) != 1) return false;
+        if (CursorSettledAt(x, y)) break;
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        if (std::abs(cursor.x - x) == 1) dx = std::clamp<LONG>(dx + (cursor.x < x ? 1 : -1), 0, 65535);
+        if (std::abs(cursor.y - y) == 1) dy = std::clamp<LONG>(dy + (cursor.y < y ? 1 : -1), 0, 65535);
+    }
+    return true;
 }
 
 struct ButtonFlags {
@@ -123,15 +163,30 @@ JsonObject MouseCommand(Args& args, int clicks) {
     if (!args.ok()) return args.BadArguments();
     ButtonFlags button{};
     if (!ParseButton(button_name, button)) return ErrorAnswer("button is left, right or middle");
-    std::vector<INPUT> inputs = {MoveTo(x, y)};
+    if (!SendPointerTo(x, y)) return LastErrorAnswer("SendInput");
+    std::vector<INPUT> inputs;
     for (int click = 0; click < clicks; ++click) {
         inputs.push_back(MouseInput(button.down));
         inputs.push_back(MouseInput(button.up));
     }
-    JsonObject answer = SendInputs(inputs);
+    JsonObject answer = inputs.empty() ? JsonObject().Add("ok", true).Add("sent", 0)
+                                       : SendInputs(inputs);
     POINT cursor{};
     GetCursorPos(&cursor);
     return answer.Add("x", cursor.x).Add("y", cursor.y);
+}
+
+// button down|up [left|right|middle]: presses or releases a button where the pointer is (drags).
+JsonObject Button(Args& args) {
+    const std::string direction = args.Word(0);
+    const std::string button_name = args.Has(1) ? args.Word(1) : "left";
+    if (!args.ok()) return args.BadArguments();
+    ButtonFlags button{};
+    if (!ParseButton(button_name, button) || (direction != "down" && direction != "up")) {
+        return ErrorAnswer("usage: button down|up [left|right|middle]");
+    }
+    std::vector<INPUT> inputs = {MouseInput(direction == "down" ? button.down : button.up)};
+    return SendInputs(inputs);
 }
 
 // mouse <x> <y>: moves the pointer (screen coordinates).
@@ -164,6 +219,7 @@ const std::vector<Command>& InputCommands() {
         {"keys", "<vk,vk,...>", Keys},
         {"type", "<hex>", Type},
         {"mouse", "<x> <y>", Mouse},
+        {"button", "down|up [left|right|middle]", Button},
         {"click", "<x> <y> [left|right|middle]", Click},
         {"dblclick", "<x> <y> [left|right|middle]", DoubleClick},
         {"cursor", "", Cursor},

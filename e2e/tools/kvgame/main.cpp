@@ -1,7 +1,8 @@
-// kvgame.exe <log file> [--no-alt-tab]: a stand-in for the full-screen game that the chat tool
+// kvgame.exe <log file> [--no-alt-tab] [--hotkey]: a stand-in for the full-screen game that the chat tool
 // sends to. It logs every key event of the system (low-level hook) and every key message that
 // reached its own window, emulates the system's Alt+Tab (Wine has no task switcher) and a chat
 // line: Enter opens it, Ctrl+V pastes the clipboard, Enter sends it, Escape cancels it.
+// With --hotkey it also registers Ctrl+F1 (id 1), to play another program that holds it.
 //
 // Log lines (UTF-8, one write per line):
 //   <tick> ready hwnd=<n> pid=<n> alt_tab=<0|1>
@@ -10,7 +11,9 @@
 //   <time> msg <vk> down|up                           WM_(SYS)KEYDOWN/UP that reached the window
 //   <tick> focus 1|0                                  the window got or lost the keyboard focus
 //   <time> chat open | chat cancel | chat "<text>"   the chat line opened, dropped, or was sent
-//   <time> paste "<text>" | paste-failed <reason> [code=<n>]
+//   <time> paste "<text>" | paste-failed busy code=<n> | paste-failed no-text
+//   <tick> hotkey-registered ok=<0|1> [code=<n>]      with --hotkey
+//   <time> hotkey <id>                                WM_HOTKEY arrived
 #include <windows.h>
 
 #include <string>
@@ -31,6 +34,7 @@ struct Game {
     HWND window = nullptr;
     HFONT font = nullptr;
     bool emulate_alt_tab = true;
+    bool hold_hotkey = false;
     bool alt_down = false;
     bool swallowing_tab = false;
     bool chat_open = false;
@@ -181,6 +185,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         case WM_KILLFOCUS:
             LogLine(GetTickCount(), message == WM_SETFOCUS ? "focus 1" : "focus 0");
             break;
+        case WM_HOTKEY:
+            LogLine(time, "hotkey " + std::to_string(wparam));
+            return 0;
         case kActivateMessage: {
             SetForegroundWindow(hwnd);
             LogLine(GetTickCount(), std::string("activated fg=") +
@@ -212,12 +219,22 @@ HWND CreateGameWindow(HINSTANCE instance) {
                            nullptr, nullptr, instance, nullptr);
 }
 
+void RegisterCtrlF1() {
+    constexpr int kHotkeyId = 1;
+    if (RegisterHotKey(g_game.window, kHotkeyId, MOD_CONTROL, VK_F1)) {
+        LogLine(GetTickCount(), "hotkey-registered ok=1");
+    } else {
+        LogLine(GetTickCount(), "hotkey-registered ok=0 code=" + std::to_string(GetLastError()));
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     for (int i = 2; i < argc; ++i) {
         if (std::wstring(argv[i]) == L"--no-alt-tab") g_game.emulate_alt_tab = false;
+        if (std::wstring(argv[i]) == L"--hotkey") g_game.hold_hotkey = true;
     }
     g_game.log = CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -235,6 +252,7 @@ int wmain(int argc, wchar_t** argv) {
                                 " pid=" + std::to_string(GetCurrentProcessId()) +
                                 " alt_tab=" + (g_game.emulate_alt_tab ? "1" : "0") +
                                 " hook=" + (hook ? "1" : "0"));
+    if (g_game.hold_hotkey) RegisterCtrlF1();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

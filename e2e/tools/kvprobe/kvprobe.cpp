@@ -3,6 +3,7 @@
 // tree back to kvdrive as JSON.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,21 @@ std::u16string ItemText(HMENU menu, UINT position) {
     return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()), info.cch);
 }
 
-JsonArray ReadMenu(HMENU menu, int depth) {
+// Screen rectangle of an item that is on screen: menu bar items always, popup items while their
+// menu is open. nullopt otherwise.
+std::optional<RECT> ItemRect(HWND owner, HMENU menu, int position) {
+    RECT rect{};
+    if (!GetMenuItemRect(owner, menu, position, &rect) || IsRectEmpty(&rect)) return std::nullopt;
+    return rect;
+}
+
+JsonObject RectJson(const RECT& rect) {
+    JsonObject json;
+    json.Add("left", rect.left).Add("top", rect.top).Add("right", rect.right).Add("bottom", rect.bottom);
+    return json;
+}
+
+JsonArray ReadMenu(HWND owner, HMENU menu, int depth) {
     JsonArray items;
     const int count = GetMenuItemCount(menu);
     for (int position = 0; position < count; ++position) {
@@ -44,8 +59,9 @@ JsonArray ReadMenu(HMENU menu, int depth) {
             .Add("default", (info.fState & MFS_DEFAULT) != 0)
             .Add("separator", (info.fType & MFT_SEPARATOR) != 0)
             .Add("radio", (info.fType & MFT_RADIOCHECK) != 0);
+        if (const auto rect = ItemRect(owner, menu, position)) item.Add("rect", RectJson(*rect));
         if (info.hSubMenu && depth < kMaxMenuDepth) {
-            item.Add("items", ReadMenu(info.hSubMenu, depth + 1));
+            item.Add("items", ReadMenu(nullptr, info.hSubMenu, depth + 1));
         }
         items.Push(item);
     }
@@ -56,7 +72,7 @@ std::string MenuBarAnswer(HWND target) {
     const HMENU bar = GetMenu(target);
     if (!bar || !IsMenu(bar)) return kvtools::ErrorAnswer("window has no menu bar").Str();
     JsonObject answer;
-    answer.Add("menu", ReadMenu(bar, 0));
+    answer.Add("menu", ReadMenu(target, bar, 0));
     return answer.Str();
 }
 

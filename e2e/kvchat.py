@@ -1,0 +1,105 @@
+"""The program under test as the end-to-end cases see it: started from a fresh folder (with a
+config.txt if given), its window and controls found, and a few ways to look at them."""
+
+from __future__ import annotations
+
+import unittest
+
+import harness
+
+TITLE = "《KESTRELVORN》聊天输入工具 v1.1 - 输入文字回车发到游戏/双击常用语句发送到游戏"
+BOX_TITLE = "《KESTRELVORN》聊天输入工具"
+
+# Control ids of the window's children.
+TEXT1_ID, LIST1_ID, IMAGE3_ID, IMAGE1_ID, IMAGE2_ID = 1001, 1002, 1003, 1004, 1005
+
+WM_CLOSE = 0x0010
+WS_EX_TOPMOST = 0x00000008
+
+
+def requires_program(test):
+    """Skips a test (or a class) when the program has not been built."""
+    return unittest.skipUnless(harness.app_exe().is_file(),
+                               f"{harness.app_exe()} is not built")(test)
+
+
+def twips_to_pixels(twips: float, dpi: int = 96) -> int:
+    return int(twips * dpi / 1440 + 0.5) if twips >= 0 else -int(-twips * dpi / 1440 + 0.5)
+
+
+def gbk_lines(*lines: str) -> bytes:
+    """A config.txt as the program writes it: GBK, CR LF after every line."""
+    return b"".join(line.encode("gbk") + b"\r\n" for line in lines)
+
+
+class KvChat:
+    """One running copy of the program."""
+
+    def __init__(self, config_bytes: bytes | None = None, session: harness.Session | None = None):
+        self.session = session or harness.session()
+        self.driver = self.session.driver
+        self.app = self.session.start_app(harness.app_exe(), config_bytes)
+        window = self.app.wait_window(TITLE)
+        self.hwnd, self.pid = window["hwnd"], window["pid"]
+        children = {child["id"]: child for child in self.driver.children(self.hwnd)}
+        self.text1 = children[TEXT1_ID]["hwnd"]
+        self.list1 = children[LIST1_ID]["hwnd"]
+        self.image3 = children[IMAGE3_ID]["hwnd"]
+        # Wine shows the window a moment after it is created; wait until it has the keyboard.
+        harness.wait_until(lambda: self.info()["focus"] == self.list1, 10,
+                           message="the list to have the focus")
+
+    # Looking -------------------------------------------------------------------------------------
+
+    def info(self) -> dict:
+        return self.driver.info(self.hwnd)
+
+    def text(self) -> str:
+        return self.driver.get_text(self.text1)
+
+    def items(self) -> list[str]:
+        return [item["text"] for item in self.driver.list_box(self.list1)["items"]]
+
+    def menu(self) -> list[dict]:
+        return self.driver.menu(self.hwnd)
+
+    def menu_text(self, *path: str) -> str:
+        return harness.menu_find(self.menu(), *path)["text"]
+
+    def left(self) -> int:
+        return self.info()["rect"]["left"]
+
+    def config(self) -> bytes:
+        return self.app.config_path.read_bytes()
+
+    def message_boxes(self) -> list[dict]:
+        return [box for box in self.driver.dialogs(self.pid) if box["title"] == BOX_TITLE]
+
+    def wait_message_box(self, timeout: float = 10) -> dict:
+        return harness.wait_until(lambda: next(iter(self.message_boxes()), None), timeout,
+                                  message="a message box")
+
+    def close_message_box(self, box: dict) -> None:
+        button = box["buttons"][0]["hwnd"]
+        self.driver.post(button, 0x00F5)  # BM_CLICK
+        harness.wait_until(lambda: not self.message_boxes(), 10, message="the box to close")
+
+    # Acting --------------------------------------------------------------------------------------
+
+    def activate(self) -> None:
+        self.driver.activate(self.hwnd)
+
+    def keys(self, *vks: int) -> None:
+        """Presses a key combination while the program has the keyboard."""
+        self.activate()
+        self.driver.keys(*vks)
+
+    def command(self, vk: int, *modifiers: int) -> None:
+        self.keys(*modifiers, vk)
+
+    def wait_text(self, expected: str, timeout: float = 5) -> None:
+        harness.wait_until(lambda: self.text() == expected, timeout,
+                           message=f"the input box to hold {expected!r} (has {self.text()!r})")
+
+    def stop(self) -> None:
+        self.app.stop()

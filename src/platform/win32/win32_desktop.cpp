@@ -1,5 +1,7 @@
 #include "platform/win32/win32_desktop.h"
 
+#include <cmath>
+
 #include "app/texts.h"
 #include "platform/twips.h"
 #include "platform/win32/module1.h"
@@ -27,6 +29,14 @@ struct FileHandle {
         handle = INVALID_HANDLE_VALUE;
     }
 };
+// The first whole pixel at or right of a left edge given in twips. The docking rules judge
+// "retracted" by comparing the edge read back with the retract position; rounding to the nearest
+// pixel could put the window up to half a pixel left of it where a pixel is not a whole number
+// of twips (168 or 192 dpi), and the next toggle would then retract again instead of popping
+// out. The small allowance keeps an edge that already is a whole pixel where it is.
+int leftEdgePixels(double twips, int dpi) {
+    return static_cast<int>(std::ceil(twips * dpi / kTwipsPerInch - 1e-6));
+}
 }  // namespace
 
 int Win32Desktop::dpi() const {
@@ -76,7 +86,7 @@ double Win32Desktop::windowWidthTwips() {
 void Win32Desktop::setWindowLeftTwips(double left) {
     RECT rect{};
     GetWindowRect(window_, &rect);
-    if (!SetWindowPos(window_, nullptr, twipsToPixels(left, dpi()), rect.top, 0, 0,
+    if (!SetWindowPos(window_, nullptr, leftEdgePixels(left, dpi()), rect.top, 0, 0,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
         logFailure(L"SetWindowPos");
     }

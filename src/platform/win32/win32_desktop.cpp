@@ -201,6 +201,13 @@ std::optional<Bytes> Win32Desktop::readFile(const std::u16string& path, std::u16
 IoResult Win32Desktop::replaceFile(const std::u16string& path, const Bytes& bytes) {
     const std::wstring target = wide(path);
     const std::wstring temp = target + L".new";
+    // A phrase file the user made read-only stays as it is. Windows refuses to move a file over
+    // it anyway; asking first gives the same answer where the file system would allow the move
+    // (Wine does), and writes nothing.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return IoResult::failure(errorText(ERROR_ACCESS_DENIED));
+    }
     FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return IoResult::failure(errorText(GetLastError()));

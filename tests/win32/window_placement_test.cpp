@@ -3,6 +3,8 @@
 // whether the window is retracted.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "docking/docking.h"
 #include "platform/win32/win32_desktop.h"
 #include "test_support.h"
@@ -63,6 +65,10 @@ TEST_F(WindowPlacement, DockingPositionsReadBackAsWhatTheyStandFor) {
 
         const double left = desktop.windowLeftTwips();
         EXPECT_NEAR(left, c.left, twipsPerPixel) << "within a pixel of the request";
+        const double pixels = c.left / twipsPerPixel;
+        if (std::abs(pixels - std::round(pixels)) < 1e-9) {
+            EXPECT_DOUBLE_EQ(left, c.left) << "a whole pixel: exactly";
+        }
         EXPECT_EQ(isRetracted(left, screen), c.retracted);
         const RECT after = rect();
         EXPECT_EQ(after.top, before.top) << "moves sideways only";

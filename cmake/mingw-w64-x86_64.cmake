@@ -5,6 +5,8 @@ set(KVCHAT_MINGW_PREFIX x86_64-w64-mingw32)
 
 # The posix thread model gives std::thread and friends; either works for us.
 find_program(CMAKE_CXX_COMPILER NAMES ${KVCHAT_MINGW_PREFIX}-g++-posix ${KVCHAT_MINGW_PREFIX}-g++ REQUIRED)
+# GoogleTest's own CMake project also enables C.
+find_program(CMAKE_C_COMPILER NAMES ${KVCHAT_MINGW_PREFIX}-gcc-posix ${KVCHAT_MINGW_PREFIX}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${KVCHAT_MINGW_PREFIX}-windres REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KVCHAT_MINGW_PREFIX})

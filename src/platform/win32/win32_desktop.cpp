@@ -1,5 +1,7 @@
 #include "platform/win32/win32_desktop.h"
 
+#include <cmath>
+
 #include "app/texts.h"
 #include "platform/twips.h"
 #include "platform/win32/module1.h"
@@ -27,6 +29,14 @@ struct FileHandle {
         handle = INVALID_HANDLE_VALUE;
     }
 };
+// The first whole pixel at or right of a left edge given in twips. The docking rules judge
+// "retracted" by comparing the edge read back with the retract position; rounding to the nearest
+// pixel could put the window up to half a pixel left of it where a pixel is not a whole number
+// of twips (168 or 192 dpi), and the next toggle would then retract again instead of popping
+// out. The small allowance keeps an edge that already is a whole pixel where it is.
+int leftEdgePixels(double twips, int dpi) {
+    return static_cast<int>(std::ceil(twips * dpi / kTwipsPerInch - 1e-6));
+}
 }  // namespace
 
 int Win32Desktop::dpi() const {
@@ -78,7 +88,7 @@ double Win32Desktop::windowWidthTwips() {
 void Win32Desktop::setWindowLeftTwips(double left) {
     RECT rect{};
     GetWindowRect(window_, &rect);
-    if (!SetWindowPos(window_, nullptr, twipsToPixels(left, dpi()), rect.top, 0, 0,
+    if (!SetWindowPos(window_, nullptr, leftEdgePixels(left, dpi()), rect.top, 0, 0,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
         logFailure(L"SetWindowPos");
     }
@@ -203,6 +213,13 @@ std::optional<Bytes> Win32Desktop::readFile(const std::u16string& path, std::u16
 IoResult Win32Desktop::replaceFile(const std::u16string& path, const Bytes& bytes) {
     const std::wstring target = wide(path);
     const std::wstring temp = target + L".new";
+    // A phrase file the user made read-only stays as it is. Windows refuses to move a file over
+    // it anyway; asking first gives the same answer where the file system would allow the move
+    // (Wine does), and writes nothing.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return IoResult::failure(errorText(ERROR_ACCESS_DENIED));
+    }
     FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return IoResult::failure(errorText(GetLastError()));

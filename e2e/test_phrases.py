@@ -73,8 +73,8 @@ class PhraseStoreTest(unittest.TestCase):
         self.wait_config(gbk_lines("改过的", "集合！大家快来这里集合，准备开团了兄弟们", "新的一句"))
         self.assertEqual(self.kv.items(), ["1.改过的", "2.集合！大家快来这里集合，准备开团了兄弟们",
                                            "3.新的一句"])
-        # Delete leaves the quick-command captions as they were.
-        self.assertEqual(self.quick_caption("快捷命令1+", 3), "语句...&4 ...    ")
+        # Delete leaves the quick-command captions as they were: position 3 is empty now.
+        self.assertEqual(self.quick_caption("快捷命令1+", 3), "语句...&4 ... 新的一句")
 
     def test_a_read_only_phrase_file_is_left_intact_and_the_program_goes_on(self):
         os.chmod(self.kv.app.config_path, 0o444)

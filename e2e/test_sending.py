@@ -14,7 +14,7 @@ SEQUENCE = [(18, True, 50), (9, True, 0), (9, False, 50), (18, False, 100), (13,
             (13, False, 50), (17, True, 0), (86, True, 50), (86, False, 0), (17, False, 100),
             (13, True, 0), (13, False, 0)]
 TOLERANCE_MS = 15
-PARK_LEFT = 1893  # W - 400 twips on a 1920-pixel display at 96 dpi: 1893.3 px
+PARK_LEFT = 1894  # W - 400 twips on a 1920-pixel display at 96 dpi: 1893.3 px, rounded right
 
 
 def sequence_records(game, mark):

@@ -12,7 +12,8 @@ constexpr int64_t kDefaultOpenTimeoutMs = 500;
 constexpr DWORD kOpenRetryMs = 10;
 
 bool OpenClipboardWithin(HWND owner, int64_t timeout_ms) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout_ms, 0));
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout_ms, 0));
     for (;;) {
         if (OpenClipboard(owner)) return true;
         if (GetTickCount64() >= deadline) return false;
@@ -22,7 +23,8 @@ bool OpenClipboardWithin(HWND owner, int64_t timeout_ms) {
 
 JsonArray AvailableFormats() {
     JsonArray formats;
-    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
         formats.Push(format);
     }
     return formats;

@@ -13,6 +13,8 @@ from harness import (VK_CONTROL, VK_ESCAPE, VK_MENU, VK_RETURN, VK_TAB, DriverEr
 
 EM_GETSEL = 0x00B0
 WM_CLOSE = 0x0010
+WM_NCHITTEST = 0x0084
+HTCLOSE = 20
 ERROR_HOTKEY_ALREADY_REGISTERED = 1409
 NOTEPAD_TITLE = "记事本"
 
@@ -536,8 +538,19 @@ class WindowFrameTest(unittest.TestCase):
                 lambda: driver.info(game.hwnd)["rect"]["left"] == rect["left"] + 100, 5,
                 message="the window to follow the drag")
             self.assertEqual(driver.info(game.hwnd)["rect"]["top"], rect["top"] + 50)
+            # The close box, found by hit-testing along the caption, closes the window.
+            rect = driver.info(game.hwnd)["rect"]
+            y = rect["top"] + caption_height // 2
+            close_x = next(x for x in range(rect["right"] - 1, rect["left"], -1)
+                           if self.hit_test(game.hwnd, x, y) == HTCLOSE)
+            driver.click(close_x - 2, y)
+            self.assertEqual(driver.wait_exit(game.pid, 10), {"exited": True, "code": 0})
         finally:
             game.stop()
+
+    @staticmethod
+    def hit_test(hwnd: int, x: int, y: int) -> int:
+        return harness.driver().send(hwnd, WM_NCHITTEST, 0, (y << 16) | x)
 
 
 class ScreenshotTest(unittest.TestCase):

@@ -297,8 +297,15 @@ class Driver:
         stdout = self._process.stdout
 
         def read_answers() -> None:
-            for line in stdout:
-                answers.put(line)
+            # Only JSON lines are answers; anything else (a message of the wine launcher, say)
+            # is kept in the driver's log instead of being taken for one.
+            with open(self._session.new_path("kvdrive-noise", ".log"), "ab") as noise:
+                for line in stdout:
+                    if line.lstrip().startswith(b"{"):
+                        answers.put(line)
+                    else:
+                        noise.write(line)
+                        noise.flush()
             answers.put(None)
 
         threading.Thread(target=read_answers, name="kvdrive-reader", daemon=True).start()

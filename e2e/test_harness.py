@@ -4,7 +4,6 @@ Wine's own notepad and the game, so that a failing program test points at the pr
 from __future__ import annotations
 
 import struct
-import time
 import unittest
 
 import harness
@@ -131,11 +130,11 @@ class DriverProtocolTest(unittest.TestCase):
             self.driver.info(12345678)
         self.assertIn("no such window", str(caught.exception))
 
-    def test_find_times_out_for_a_missing_title(self):
-        started = time.monotonic()
+    def test_find_gives_up_after_its_timeout(self):
+        # The driver must answer by itself: a late answer would make the call time out with a
+        # HarnessError instead of this DriverError.
         with self.assertRaises(DriverError):
             self.driver.find("no window has this title 无此窗口", timeout=0.3)
-        self.assertLess(time.monotonic() - started, 10)
 
 
 class NotepadTest(unittest.TestCase):

@@ -4,6 +4,7 @@
 // answers and clipboard messages sent to the driver's window never wait on stdin.
 #include <windows.h>
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>

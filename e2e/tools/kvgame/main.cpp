@@ -5,7 +5,7 @@
 // With --hotkey it also registers Ctrl+F1 (id 1), to play another program that holds it.
 //
 // Log lines (UTF-8, one write per line):
-//   <tick> ready hwnd=<n> pid=<n> alt_tab=<0|1>
+//   <tick> ready hwnd=<n> pid=<n> alt_tab=<0|1> hook=<0|1>
 //   <time> ll <vk> down|up scan=<n> injected=<0|1>    every key event on the system
 //   <tick> activated fg=<0|1>                         the emulated Alt+Tab brought us forward
 //   <time> msg <vk> down|up                           WM_(SYS)KEYDOWN/UP that reached the window

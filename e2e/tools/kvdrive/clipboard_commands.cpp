@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/clipboard.h"
 #include "commands.h"
 
 namespace kvdrive {
@@ -36,14 +37,8 @@ JsonObject ReadClipboard(Args& args) {
     if (!args.ok()) return args.BadArguments();
     if (!OpenClipboardWithin(DriverWindow(), timeout)) return LastErrorAnswer("OpenClipboard");
     JsonObject answer;
-    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const auto* text = data ? static_cast<const char16_t*>(GlobalLock(data)) : nullptr;
-    if (text) {
-        const size_t capacity = GlobalSize(data) / sizeof(char16_t);
-        size_t length = 0;
-        while (length < capacity && text[length] != u'\0') ++length;
-        answer.Add("text", std::u16string_view(text, length));
-        GlobalUnlock(data);
+    if (const auto text = kvtools::OpenedClipboardText()) {
+        answer.Add("text", *text);
     } else {
         answer.AddNull("text");
     }

@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "../common/clipboard.h"
 #include "../common/text.h"
 
 namespace {
@@ -89,19 +90,14 @@ bool ReadClipboardText(std::u16string& text, std::string& failure) {
         failure = "busy code=" + std::to_string(GetLastError());
         return false;
     }
-    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const auto* units = data ? static_cast<const char16_t*>(GlobalLock(data)) : nullptr;
-    if (units) {
-        const size_t capacity = GlobalSize(data) / sizeof(char16_t);
-        size_t length = 0;
-        while (length < capacity && units[length] != u'\0') ++length;
-        text.assign(units, length);
-        GlobalUnlock(data);
-    } else {
-        failure = "no-text";
-    }
+    const auto clipboard_text = kvtools::OpenedClipboardText();
     CloseClipboard();
-    return units != nullptr;
+    if (!clipboard_text) {
+        failure = "no-text";
+        return false;
+    }
+    text = *clipboard_text;
+    return true;
 }
 
 void Paste(unsigned long time) {

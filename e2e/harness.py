@@ -31,6 +31,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 from pathlib import Path
 from typing import Any, Callable, Iterable
 
@@ -119,7 +120,9 @@ def tools_dir() -> Path:
 def app_exe() -> Path:
     """Where the program is built; tests that need it skip while it does not exist."""
     override = os.environ.get("KVCHAT_APP")
-    return Path(override).resolve() if override else build_dir() / "src" / "app" / "win32" / "kvchat.exe"
+    if override:
+        return Path(override).resolve()
+    return build_dir() / "src" / "app" / "win32" / "kvchat.exe"
 
 
 def cache_dir() -> Path:
@@ -147,6 +150,12 @@ def wait_until(condition: Callable[[], Any], timeout: float, interval: float = P
         if time.monotonic() >= deadline:
             raise TimeoutError(f"timed out after {timeout:.1f}s waiting for {message}")
         time.sleep(interval)
+
+
+def skip_unless_app(test_item: Any) -> Any:
+    """Decorates a test case or class that needs the program: skipped until it is built."""
+    exe = app_exe()
+    return unittest.skipUnless(exe.is_file(), f"{exe} is not built yet")(test_item)
 
 
 def require_tools() -> None:
@@ -225,39 +234,45 @@ def _template_stamp() -> str:
     return f"{version} settings={digest}\n"
 
 
-def prefix_template() -> Path:
-    """The prepared prefix (wineboot -i, CJK fonts, Wine-drawn frames), made once and reused.
+def copy_prefix_template(destination: Path) -> None:
+    """Copies the prepared prefix (wineboot -i, CJK fonts, Wine-drawn frames) to destination.
 
-    Made under a lock in a side folder and renamed into place, so concurrent runs and
-    interrupted runs never see a half-made template. A change of the Wine version or of the
-    font table makes a new one.
+    The template is made once and reused. It is made under a lock in a side folder and renamed
+    into place, so concurrent and interrupted runs never see a half-made one; a change of the
+    Wine version or of TEMPLATE_REG makes a new one. The copy is taken under the same lock.
     """
-    template = cache_dir() / "prefix-template"
-    stamp = _template_stamp()
-    stamp_file = template / ".kvchat-template"
     cache_dir().mkdir(parents=True, exist_ok=True)
     with open(cache_dir() / "prefix-template.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if stamp_file.is_file() and stamp_file.read_text() == stamp and _template_settings_present(template):
-            return template
-        work = cache_dir() / f"prefix-template.new-{os.getpid()}"
-        shutil.rmtree(work, ignore_errors=True)
-        work.mkdir(parents=True)
-        env = _wine_env(work, display=None)
-        try:
-            _run_quiet(["wineboot", "-i"], env, timeout=300)
-            _import_reg(work, TEMPLATE_REG, env)
-            _run_quiet(["wineserver", "-w"], env, timeout=300)
-            if not _template_settings_present(work):
-                raise HarnessError("the template's registry settings did not reach the prefix")
-            (work / ".kvchat-template").write_text(stamp)
-        except BaseException:
-            _run_quiet(["wineserver", "-k"], env, timeout=30)
-            shutil.rmtree(work, ignore_errors=True)
-            raise
-        shutil.rmtree(template, ignore_errors=True)
-        work.rename(template)
+        template = _current_template()
+        subprocess.run(["cp", "-a", str(template), str(destination)], check=True)
+
+
+def _current_template() -> Path:
+    template = cache_dir() / "prefix-template"
+    stamp = _template_stamp()
+    stamp_file = template / ".kvchat-template"
+    if (stamp_file.is_file() and stamp_file.read_text() == stamp
+            and _template_settings_present(template)):
         return template
+    work = cache_dir() / f"prefix-template.new-{os.getpid()}"
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    env = _wine_env(work, display=None)
+    try:
+        _run_quiet(["wineboot", "-i"], env, timeout=300)
+        _import_reg(work, TEMPLATE_REG, env)
+        _run_quiet(["wineserver", "-w"], env, timeout=300)
+        if not _template_settings_present(work):
+            raise HarnessError("the template's registry settings did not reach the prefix")
+        (work / ".kvchat-template").write_text(stamp)
+    except BaseException:
+        _run_quiet(["wineserver", "-k"], env, timeout=30)
+        shutil.rmtree(work, ignore_errors=True)
+        raise
+    shutil.rmtree(template, ignore_errors=True)
+    work.rename(template)
+    return template
 
 
 # ---------------------------------------------------------------------------------------------
@@ -282,8 +297,15 @@ class Driver:
         stdout = self._process.stdout
 
         def read_answers() -> None:
-            for line in stdout:
-                answers.put(line)
+            # Only JSON lines are answers; anything else (a message of the wine launcher, say)
+            # is kept in the driver's log instead of being taken for one.
+            with open(self._session.new_path("kvdrive-noise", ".log"), "ab") as noise:
+                for line in stdout:
+                    if line.lstrip().startswith(b"{"):
+                        answers.put(line)
+                    else:
+                        noise.write(line)
+                        noise.flush()
             answers.put(None)
 
         threading.Thread(target=read_answers, name="kvdrive-reader", daemon=True).start()
@@ -558,6 +580,14 @@ def parse_game_line(line: str) -> Record | None:
                   raw=line)
 
 
+def parse_game_log(data: bytes) -> list[Record]:
+    """The records of the complete lines; a last line still being written is left for later."""
+    complete, _, _ = data.rpartition(b"\n")
+    lines = complete.decode("utf-8", errors="replace").split("\n") if complete else []
+    parsed = (parse_game_line(line) for line in lines)
+    return [record for record in parsed if record]
+
+
 class Game:
     """kvgame.exe, the stand-in game window, and its parsed log."""
 
@@ -579,10 +609,7 @@ class Game:
     def records(self) -> list[Record]:
         if not self.log_path.exists():
             return []
-        lines = self.log_path.read_bytes().decode("utf-8", errors="replace").split("\n")
-        # The last piece is either empty or a line still being written.
-        parsed = (parse_game_line(line) for line in lines[:-1])
-        return [record for record in parsed if record]
+        return parse_game_log(self.log_path.read_bytes())
 
     def mark(self) -> int:
         """A position in the log; records(since=mark) are those written after it."""
@@ -682,7 +709,7 @@ class Session:
         try:
             self._start_display()
             self.prefix = self.dir / "prefix"
-            subprocess.run(["cp", "-a", str(prefix_template()), str(self.prefix)], check=True)
+            copy_prefix_template(self.prefix)
             self.env = _wine_env(self.prefix, self.display)
             if dpi is not None:
                 _import_reg(self.prefix, _dpi_reg(dpi), self.env)

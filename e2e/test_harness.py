@@ -4,7 +4,6 @@ Wine's own notepad and the game, so that a failing program test points at the pr
 from __future__ import annotations
 
 import struct
-import time
 import unittest
 
 import harness
@@ -13,6 +12,8 @@ from harness import (VK_CONTROL, VK_ESCAPE, VK_MENU, VK_RETURN, VK_TAB, DriverEr
 
 EM_GETSEL = 0x00B0
 WM_CLOSE = 0x0010
+WM_NCHITTEST = 0x0084
+HTCLOSE = 20
 ERROR_HOTKEY_ALREADY_REGISTERED = 1409
 NOTEPAD_TITLE = "记事本"
 
@@ -57,6 +58,44 @@ class Notepad:
                            message="notepad to end")
 
 
+class GameLogParsingTest(unittest.TestCase):
+    def test_lines_become_records(self):
+        cases = [
+            ("12 ll 65 down scan=30 injected=1",
+             dict(time=12, kind="ll", vk=65, down=True, scan=30, injected=True)),
+            ("13 msg 13 up", dict(time=13, kind="msg", vk=13, down=False)),
+            ('14 chat "a \\"quoted\\" \\u0001 大家好"',
+             dict(kind="chat", text='a "quoted" \x01 大家好')),
+            ('15 paste ""', dict(kind="paste", text="")),
+            ("16 chat open", dict(kind="chat_open", text=None)),
+            ("17 chat cancel", dict(kind="chat_cancel")),
+            ("18 paste-failed busy code=5", dict(kind="paste_failed", text="busy",
+                                                  fields={"code": "5"})),
+            ("19 activated fg=1", dict(kind="activated", fields={"fg": "1"})),
+            ("20 ready hwnd=65616 pid=32 alt_tab=1 hook=1",
+             dict(kind="ready", fields={"hwnd": "65616", "pid": "32", "alt_tab": "1",
+                                        "hook": "1"})),
+            ("21 hotkey 1", dict(kind="hotkey", text="1")),
+            ("22 focus 0", dict(kind="focus", fields={"on": False})),
+        ]
+        for line, expected in cases:
+            with self.subTest(line):
+                record = harness.parse_game_line(line)
+                for name, value in expected.items():
+                    self.assertEqual(getattr(record, name), value, name)
+
+    def test_a_line_still_being_written_is_left_out(self):
+        whole = '1 chat open\n2 chat "大家好"\n'.encode("utf-8")
+        cut_in_a_character = whole + '3 chat "好'.encode("utf-8")[:-1]
+        for data, kinds in [(b"", []), (whole, ["chat_open", "chat"]),
+                            (cut_in_a_character, ["chat_open", "chat"])]:
+            with self.subTest(data=data):
+                records = harness.parse_game_log(data)
+                self.assertEqual([r.kind for r in records], kinds)
+                if kinds:
+                    self.assertEqual(records[-1].text, "大家好")
+
+
 class DriverProtocolTest(unittest.TestCase):
     def setUp(self):
         self.driver = harness.driver()
@@ -91,11 +130,11 @@ class DriverProtocolTest(unittest.TestCase):
             self.driver.info(12345678)
         self.assertIn("no such window", str(caught.exception))
 
-    def test_find_times_out_for_a_missing_title(self):
-        started = time.monotonic()
+    def test_find_gives_up_after_its_timeout(self):
+        # The driver must answer by itself: a late answer would make the call time out with a
+        # HarnessError instead of this DriverError.
         with self.assertRaises(DriverError):
             self.driver.find("no window has this title 无此窗口", timeout=0.3)
-        self.assertLess(time.monotonic() - started, 10)
 
 
 class NotepadTest(unittest.TestCase):
@@ -263,6 +302,36 @@ class DialogAndProcessTest(unittest.TestCase):
             self.assertFalse(self.driver.alive(game.pid))
         finally:
             game.stop()
+
+
+class AppLaunchTest(unittest.TestCase):
+    """start_app(), with the stand-in game's .exe playing the program."""
+
+    def test_program_runs_from_a_fresh_folder_with_its_config(self):
+        session = harness.session()
+        config = "大家好！\r\n第二句\r\n".encode("gbk")
+        log = session.new_path("launched", ".log")
+        app = session.start_app(harness.tools_dir() / "kvgame.exe", config_bytes=config,
+                                args=[harness.windows_path(log)])
+        try:
+            self.assertEqual(sorted(p.name for p in app.folder.iterdir()),
+                             ["config.txt", "kvgame.exe"])
+            self.assertEqual(app.config_path.read_bytes(), config)
+            window = app.wait_window(harness.Game.TITLE)
+            self.assertEqual((app.hwnd, app.pid), (window["hwnd"], window["pid"]))
+            self.assertTrue(app.running())
+        finally:
+            app.stop()
+        self.assertFalse(app.running())
+
+    def test_a_program_that_ends_early_is_reported_at_once(self):
+        app = harness.start_app(harness.tools_dir() / "kvgame.exe")  # no log path: exits with 2
+        with self.assertRaisesRegex(harness.HarnessError, r"ended \(exit 2\)"):
+            app.wait_window(harness.Game.TITLE, timeout=20)
+
+    def test_a_missing_program_is_refused(self):
+        with self.assertRaises(harness.HarnessError):
+            harness.start_app(harness.tools_dir() / "no-such-program.exe")
 
 
 class ClipboardTest(unittest.TestCase):
@@ -468,8 +537,19 @@ class WindowFrameTest(unittest.TestCase):
                 lambda: driver.info(game.hwnd)["rect"]["left"] == rect["left"] + 100, 5,
                 message="the window to follow the drag")
             self.assertEqual(driver.info(game.hwnd)["rect"]["top"], rect["top"] + 50)
+            # The close box, found by hit-testing along the caption, closes the window.
+            rect = driver.info(game.hwnd)["rect"]
+            y = rect["top"] + caption_height // 2
+            close_x = next(x for x in range(rect["right"] - 1, rect["left"], -1)
+                           if self.hit_test(game.hwnd, x, y) == HTCLOSE)
+            driver.click(close_x - 2, y)
+            self.assertEqual(driver.wait_exit(game.pid, 10), {"exited": True, "code": 0})
         finally:
             game.stop()
+
+    @staticmethod
+    def hit_test(hwnd: int, x: int, y: int) -> int:
+        return harness.driver().send(hwnd, WM_NCHITTEST, 0, (y << 16) | x)
 
 
 class ScreenshotTest(unittest.TestCase):

@@ -14,7 +14,7 @@ namespace kvtools {
 class JsonArray;
 
 class JsonObject {
-public:
+  public:
     template <std::integral T>
     JsonObject& Add(std::string_view key, T value) {
         if constexpr (std::same_as<T, bool>) {
@@ -56,12 +56,12 @@ public:
         return json;
     }
 
-private:
+  private:
     std::string body_;
 };
 
 class JsonArray {
-public:
+  public:
     template <std::integral T>
     JsonArray& Push(T value) {
         if constexpr (std::same_as<T, bool>) {
@@ -80,7 +80,7 @@ public:
     }
     std::string Str() const { return "[" + body_ + "]"; }
 
-private:
+  private:
     std::string body_;
 };
 

@@ -34,7 +34,9 @@ int64_t Args::Int(size_t index) {
     return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
 }
 
-int64_t Args::IntOr(size_t index, int64_t fallback) { return Has(index) ? Int(index) : fallback; }
+int64_t Args::IntOr(size_t index, int64_t fallback) {
+    return Has(index) ? Int(index) : fallback;
+}
 
 std::u16string Args::Text(size_t index) {
     if (!Has(index)) {

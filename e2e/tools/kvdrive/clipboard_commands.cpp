@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/clipboard.h"
 #include "commands.h"
 
 namespace kvdrive {
@@ -12,7 +13,8 @@ constexpr int64_t kDefaultOpenTimeoutMs = 500;
 constexpr DWORD kOpenRetryMs = 10;
 
 bool OpenClipboardWithin(HWND owner, int64_t timeout_ms) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout_ms, 0));
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout_ms, 0));
     for (;;) {
         if (OpenClipboard(owner)) return true;
         if (GetTickCount64() >= deadline) return false;
@@ -22,7 +24,8 @@ bool OpenClipboardWithin(HWND owner, int64_t timeout_ms) {
 
 JsonArray AvailableFormats() {
     JsonArray formats;
-    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
         formats.Push(format);
     }
     return formats;
@@ -34,14 +37,8 @@ JsonObject ReadClipboard(Args& args) {
     if (!args.ok()) return args.BadArguments();
     if (!OpenClipboardWithin(DriverWindow(), timeout)) return LastErrorAnswer("OpenClipboard");
     JsonObject answer;
-    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const auto* text = data ? static_cast<const char16_t*>(GlobalLock(data)) : nullptr;
-    if (text) {
-        const size_t capacity = GlobalSize(data) / sizeof(char16_t);
-        size_t length = 0;
-        while (length < capacity && text[length] != u'\0') ++length;
-        answer.Add("text", std::u16string_view(text, length));
-        GlobalUnlock(data);
+    if (const auto text = kvtools::OpenedClipboardText()) {
+        answer.Add("text", *text);
     } else {
         answer.AddNull("text");
     }

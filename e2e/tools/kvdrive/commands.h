@@ -23,7 +23,7 @@ using kvtools::JsonObject;
 // missing or malformed word records the first such problem and returns a neutral value; the
 // handler then checks ok() once and answers BadArguments().
 class Args {
-public:
+  public:
     explicit Args(std::vector<std::string> words) : words_(std::move(words)) {}
 
     size_t size() const { return words_.size(); }
@@ -39,7 +39,7 @@ public:
     bool ok() const { return problem_.empty(); }
     JsonObject BadArguments() const { return ErrorAnswer("bad arguments: " + problem_); }
 
-private:
+  private:
     void Fail(const std::string& problem);
 
     std::vector<std::string> words_;

@@ -11,10 +11,24 @@ namespace {
 
 bool IsExtendedKey(WORD vk) {
     switch (vk) {
-        case VK_RMENU: case VK_RCONTROL: case VK_INSERT: case VK_DELETE: case VK_HOME:
-        case VK_END: case VK_PRIOR: case VK_NEXT: case VK_LEFT: case VK_UP: case VK_RIGHT:
-        case VK_DOWN: case VK_NUMLOCK: case VK_DIVIDE: case VK_SNAPSHOT: case VK_LWIN:
-        case VK_RWIN: case VK_APPS:
+        case VK_RMENU:
+        case VK_RCONTROL:
+        case VK_INSERT:
+        case VK_DELETE:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_NUMLOCK:
+        case VK_DIVIDE:
+        case VK_SNAPSHOT:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_APPS:
             return true;
         default:
             return false;
@@ -26,7 +40,8 @@ INPUT KeyInput(WORD vk, bool down) {
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = vk;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+    input.ki.dwFlags =
+        (down ? 0 : KEYEVENTF_KEYUP) | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
     return input;
 }
 
@@ -44,7 +59,9 @@ JsonObject SendInputs(std::vector<INPUT>& inputs) {
     return JsonObject().Add("ok", true).Add("sent", sent);
 }
 
-bool ValidVk(int64_t vk) { return vk > 0 && vk < 255; }
+bool ValidVk(int64_t vk) {
+    return vk > 0 && vk < 255;
+}
 
 // key <vk> down|up
 JsonObject Key(Args& args) {
@@ -104,7 +121,9 @@ LONG AbsoluteCoordinate(int pixel, int size) {
     return static_cast<LONG>(std::clamp<long long>(scaled, 0, 65535));
 }
 
-INPUT MoveTo(LONG dx, LONG dy) { return MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy); }
+INPUT MoveTo(LONG dx, LONG dy) {
+    return MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy);
+}
 
 bool CursorAt(int x, int y) {
     POINT cursor{};
@@ -137,8 +156,10 @@ bool SendPointerTo(int x, int y) {
         if (CursorSettledAt(x, y)) break;
         POINT cursor{};
         GetCursorPos(&cursor);
-        if (std::abs(cursor.x - x) == 1) dx = std::clamp<LONG>(dx + (cursor.x < x ? 1 : -1), 0, 65535);
-        if (std::abs(cursor.y - y) == 1) dy = std::clamp<LONG>(dy + (cursor.y < y ? 1 : -1), 0, 65535);
+        if (std::abs(cursor.x - x) == 1)
+            dx = std::clamp<LONG>(dx + (cursor.x < x ? 1 : -1), 0, 65535);
+        if (std::abs(cursor.y - y) == 1)
+            dy = std::clamp<LONG>(dy + (cursor.y < y ? 1 : -1), 0, 65535);
     }
     return true;
 }
@@ -149,10 +170,14 @@ struct ButtonFlags {
 };
 
 bool ParseButton(const std::string& name, ButtonFlags& flags) {
-    if (name == "left") flags = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-    else if (name == "right") flags = {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
-    else if (name == "middle") flags = {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
-    else return false;
+    if (name == "left")
+        flags = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    else if (name == "right")
+        flags = {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
+    else if (name == "middle")
+        flags = {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+    else
+        return false;
     return true;
 }
 
@@ -169,8 +194,8 @@ JsonObject MouseCommand(Args& args, int clicks) {
         inputs.push_back(MouseInput(button.down));
         inputs.push_back(MouseInput(button.up));
     }
-    JsonObject answer = inputs.empty() ? JsonObject().Add("ok", true).Add("sent", 0)
-                                       : SendInputs(inputs);
+    JsonObject answer =
+        inputs.empty() ? JsonObject().Add("ok", true).Add("sent", 0) : SendInputs(inputs);
     POINT cursor{};
     GetCursorPos(&cursor);
     return answer.Add("x", cursor.x).Add("y", cursor.y);
@@ -190,11 +215,17 @@ JsonObject Button(Args& args) {
 }
 
 // mouse <x> <y>: moves the pointer (screen coordinates).
-JsonObject Mouse(Args& args) { return MouseCommand(args, 0); }
+JsonObject Mouse(Args& args) {
+    return MouseCommand(args, 0);
+}
 // click <x> <y> [left|right|middle]
-JsonObject Click(Args& args) { return MouseCommand(args, 1); }
+JsonObject Click(Args& args) {
+    return MouseCommand(args, 1);
+}
 // dblclick <x> <y> [left|right|middle]
-JsonObject DoubleClick(Args& args) { return MouseCommand(args, 2); }
+JsonObject DoubleClick(Args& args) {
+    return MouseCommand(args, 2);
+}
 
 // cursor: the pointer's screen position.
 JsonObject Cursor(Args&) {

@@ -4,6 +4,7 @@
 // answers and clipboard messages sent to the driver's window never wait on stdin.
 #include <windows.h>
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -156,17 +157,20 @@ bool NextLine(std::string& line) {
             }
             if (g_queue.closed) return false;
         }
-        MsgWaitForMultipleObjectsEx(1, &g_queue.ready, INFINITE, QS_ALLINPUT,
-                                    MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(1, &g_queue.ready, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         PumpMessages();
     }
 }
 
 }  // namespace
 
-HWND DriverWindow() { return g_driver_window; }
+HWND DriverWindow() {
+    return g_driver_window;
+}
 
-std::string TakeProbeAnswer() { return std::exchange(g_probe_answer, {}); }
+std::string TakeProbeAnswer() {
+    return std::exchange(g_probe_answer, {});
+}
 
 }  // namespace kvdrive
 

@@ -22,8 +22,7 @@ std::wstring ProbeLibraryPath() {
 HOOKPROC ProbeHookProc(HMODULE& module) {
     static HMODULE loaded = LoadLibraryW(ProbeLibraryPath().c_str());
     module = loaded;
-    return loaded ? ProcAddress<HOOKPROC>(loaded, kvprobe::kHookProcName)
-                  : nullptr;
+    return loaded ? ProcAddress<HOOKPROC>(loaded, kvprobe::kHookProcName) : nullptr;
 }
 
 JsonObject AskProbe(HWND target, LPARAM request) {

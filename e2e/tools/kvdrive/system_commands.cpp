@@ -13,7 +13,9 @@ JsonObject Ping(Args&) {
 }
 
 // acp: the ANSI and OEM code pages (936 under the zh_CN locale).
-JsonObject Acp(Args&) { return JsonObject().Add("acp", GetACP()).Add("oemcp", GetOEMCP()); }
+JsonObject Acp(Args&) {
+    return JsonObject().Add("acp", GetACP()).Add("oemcp", GetOEMCP());
+}
 
 // screen: primary screen size and the system DPI.
 JsonObject Screen(Args&) {
@@ -62,7 +64,8 @@ JsonObject WaitExit(Args& args) {
     if (!args.ok()) return args.BadArguments();
     const HANDLE process = OpenForWaiting(pid);
     if (!process) return JsonObject().Add("exited", true).AddNull("code");
-    const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(std::max<int64_t>(timeout, 0)));
+    const DWORD waited =
+        WaitForSingleObject(process, static_cast<DWORD>(std::max<int64_t>(timeout, 0)));
     DWORD code = 0;
     GetExitCodeProcess(process, &code);
     CloseHandle(process);
@@ -71,7 +74,9 @@ JsonObject WaitExit(Args& args) {
 }
 
 // tick: GetTickCount, the clock of key event and message times in the game's log.
-JsonObject Tick(Args&) { return JsonObject().Add("tick", static_cast<uint64_t>(GetTickCount())); }
+JsonObject Tick(Args&) {
+    return JsonObject().Add("tick", static_cast<uint64_t>(GetTickCount()));
+}
 
 // sleep <ms>: waits inside the driver (keeps timing between queued commands exact).
 JsonObject SleepCommand(Args& args) {
@@ -86,14 +91,10 @@ JsonObject SleepCommand(Args& args) {
 
 const std::vector<Command>& SystemCommands() {
     static const std::vector<Command> commands = {
-        {"ping", "", Ping},
-        {"acp", "", Acp},
-        {"screen", "", Screen},
-        {"hotkey_free", "[modifiers vk]", HotkeyFree},
-        {"alive", "<pid>", Alive},
-        {"waitexit", "<pid> <timeout_ms>", WaitExit},
-        {"tick", "", Tick},
-        {"sleep", "<ms>", SleepCommand},
+        {"ping", "", Ping},        {"acp", "", Acp},
+        {"screen", "", Screen},    {"hotkey_free", "[modifiers vk]", HotkeyFree},
+        {"alive", "<pid>", Alive}, {"waitexit", "<pid> <timeout_ms>", WaitExit},
+        {"tick", "", Tick},        {"sleep", "<ms>", SleepCommand},
     };
     return commands;
 }

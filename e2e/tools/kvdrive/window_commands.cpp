@@ -43,7 +43,8 @@ JsonObject Find(Args& args) {
     const int64_t timeout = args.IntOr(1, 0);
     const auto pid = static_cast<DWORD>(args.IntOr(2, 0));
     if (!args.ok()) return args.BadArguments();
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout, 0));
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout, 0));
     for (;;) {
         if (HWND hwnd = FindTitleContaining(part, pid)) return WindowSummary(hwnd);
         if (GetTickCount64() >= deadline) return ErrorAnswer("no window with that title");
@@ -157,7 +158,8 @@ std::u16string ListItemText(HWND list, int index, bool& ok) {
     const LRESULT length = SendOrFail(list, LB_GETTEXTLEN, index, 0, ok);
     if (!ok || length == LB_ERR) return {};
     std::u16string text(length + 1, u'\0');
-    const LRESULT copied = SendOrFail(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()), ok);
+    const LRESULT copied =
+        SendOrFail(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()), ok);
     text.resize(copied == LB_ERR ? 0 : std::min<LRESULT>(copied, length));
     return text;
 }
@@ -204,7 +206,8 @@ JsonObject Activate(Args& args) {
     if (!args.ok()) return args.BadArguments();
     if (!IsWindow(hwnd)) return ErrorAnswer("no such window");
     const bool called = SetForegroundWindow(hwnd) != FALSE;
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout, 0));
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(std::max<int64_t>(timeout, 0));
     while (GetForegroundWindow() != hwnd && GetTickCount64() < deadline) Sleep(kPollIntervalMs);
     const HWND foreground = GetForegroundWindow();
     return JsonObject()
@@ -242,7 +245,8 @@ JsonObject SetText(Args& args) {
     const std::u16string text = args.TextOr(1, u"");
     if (!args.ok()) return args.BadArguments();
     bool ok = true;
-    const LRESULT result = SendOrFail(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), ok);
+    const LRESULT result =
+        SendOrFail(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), ok);
     if (!ok) return LastErrorAnswer("WM_SETTEXT");
     return JsonObject().Add("ok", result != 0);
 }
@@ -263,7 +267,9 @@ JsonObject Select(Args& args) {
     bool ok = true;
     const LRESULT result = SendOrFail(hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0, ok);
     if (!ok) return LastErrorAnswer("LB_SETCURSEL");
-    return JsonObject().Add("ok", result != LB_ERR || index == -1).Add("result", static_cast<int64_t>(result));
+    return JsonObject()
+        .Add("ok", result != LB_ERR || index == -1)
+        .Add("result", static_cast<int64_t>(result));
 }
 
 // move <hwnd> <x> <y>: screen position of the window's top-left corner; size and z-order kept.
@@ -291,7 +297,8 @@ JsonObject DialogJson(HWND dialog) {
         if (_wcsicmp(reinterpret_cast<const wchar_t*>(cls.c_str()), L"Static") == 0) {
             if (!text.empty()) statics.Push(text);
         } else if (_wcsicmp(reinterpret_cast<const wchar_t*>(cls.c_str()), L"Button") == 0) {
-            buttons.Push(JsonObject().Add("hwnd", HandleNumber(child)).Add("id", id).Add("text", text));
+            buttons.Push(
+                JsonObject().Add("hwnd", HandleNumber(child)).Add("id", id).Add("text", text));
         }
         controls.Push(ChildJson(child));
     }
@@ -313,7 +320,8 @@ JsonObject Dialogs(Args& args) {
     if (!args.ok()) return args.BadArguments();
     JsonArray list;
     for (HWND hwnd : VisibleTopLevelWindows()) {
-        if (WindowProcessId(hwnd) == pid && ClassName(hwnd) == u"#32770") list.Push(DialogJson(hwnd));
+        if (WindowProcessId(hwnd) == pid && ClassName(hwnd) == u"#32770")
+            list.Push(DialogJson(hwnd));
     }
     return JsonObject().Add("dialogs", list);
 }

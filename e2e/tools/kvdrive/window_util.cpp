@@ -18,7 +18,9 @@ JsonObject LastErrorAnswer(const char* what) {
     return ErrorAnswer(std::string(what) + " failed", code == 0 ? 1 : code);
 }
 
-int64_t HandleNumber(HWND hwnd) { return reinterpret_cast<intptr_t>(hwnd); }
+int64_t HandleNumber(HWND hwnd) {
+    return reinterpret_cast<intptr_t>(hwnd);
+}
 
 std::u16string WindowCaption(HWND hwnd) {
     wchar_t buffer[1024] = {};

@@ -1,11 +1,11 @@
-// kvgame.exe <log file> [--no-alt-tab] [--hotkey]: a stand-in for the full-screen game that the chat tool
-// sends to. It logs every key event of the system (low-level hook) and every key message that
-// reached its own window, emulates the system's Alt+Tab (Wine has no task switcher) and a chat
+// kvgame.exe <log file> [--no-alt-tab] [--hotkey]: a stand-in for the full-screen game that the
+// chat tool sends to. It logs every key event of the system (low-level hook) and every key message
+// that reached its own window, emulates the system's Alt+Tab (Wine has no task switcher) and a chat
 // line: Enter opens it, Ctrl+V pastes the clipboard, Enter sends it, Escape cancels it.
 // With --hotkey it also registers Ctrl+F1 (id 1), to play another program that holds it.
 //
 // Log lines (UTF-8, one write per line):
-//   <tick> ready hwnd=<n> pid=<n> alt_tab=<0|1>
+//   <tick> ready hwnd=<n> pid=<n> alt_tab=<0|1> hook=<0|1>
 //   <time> ll <vk> down|up scan=<n> injected=<0|1>    every key event on the system
 //   <tick> activated fg=<0|1>                         the emulated Alt+Tab brought us forward
 //   <time> msg <vk> down|up                           WM_(SYS)KEYDOWN/UP that reached the window
@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "../common/clipboard.h"
 #include "../common/text.h"
 
 namespace {
@@ -50,7 +51,9 @@ void LogLine(unsigned long time, const std::string& rest) {
     WriteFile(g_game.log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-bool IsAltKey(DWORD vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
+bool IsAltKey(DWORD vk) {
+    return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+}
 
 // Returns true when the event is taken by the emulated task switcher, as Windows takes the Tab
 // of Alt+Tab: the foreground program never sees it.
@@ -87,19 +90,14 @@ bool ReadClipboardText(std::u16string& text, std::string& failure) {
         failure = "busy code=" + std::to_string(GetLastError());
         return false;
     }
-    const HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    const auto* units = data ? static_cast<const char16_t*>(GlobalLock(data)) : nullptr;
-    if (units) {
-        const size_t capacity = GlobalSize(data) / sizeof(char16_t);
-        size_t length = 0;
-        while (length < capacity && units[length] != u'\0') ++length;
-        text.assign(units, length);
-        GlobalUnlock(data);
-    } else {
-        failure = "no-text";
-    }
+    const auto clipboard_text = kvtools::OpenedClipboardText();
     CloseClipboard();
-    return units != nullptr;
+    if (!clipboard_text) {
+        failure = "no-text";
+        return false;
+    }
+    text = *clipboard_text;
+    return true;
 }
 
 void Paste(unsigned long time) {
@@ -149,7 +147,8 @@ void OnChar(WPARAM unit) {
 }
 
 void DrawLine(HDC dc, int y, const std::u16string& text) {
-    TextOutW(dc, 16, y, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()));
+    TextOutW(dc, 16, y, reinterpret_cast<const wchar_t*>(text.c_str()),
+             static_cast<int>(text.size()));
 }
 
 void Paint(HWND hwnd) {
@@ -158,8 +157,9 @@ void Paint(HWND hwnd) {
     const HGDIOBJ old_font = SelectObject(dc, g_game.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(230, 230, 230));
-    DrawLine(dc, 16, g_game.emulate_alt_tab ? u"KV Stand-in Game (Alt+Tab emulated)"
-                                            : u"KV Stand-in Game (no Alt+Tab)");
+    DrawLine(dc, 16,
+             g_game.emulate_alt_tab ? u"KV Stand-in Game (Alt+Tab emulated)"
+                                    : u"KV Stand-in Game (no Alt+Tab)");
     DrawLine(dc, 60, g_game.chat_open ? u"Chat> " + g_game.chat_line + u"_" : u"Chat: closed");
     if (g_game.last_sent_valid) DrawLine(dc, 104, u"Sent: " + g_game.last_sent);
     SelectObject(dc, old_font);
@@ -190,8 +190,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
             return 0;
         case kActivateMessage: {
             SetForegroundWindow(hwnd);
-            LogLine(GetTickCount(), std::string("activated fg=") +
-                                        (GetForegroundWindow() == hwnd ? "1" : "0"));
+            LogLine(GetTickCount(),
+                    std::string("activated fg=") + (GetForegroundWindow() == hwnd ? "1" : "0"));
             return 0;
         }
         case WM_PAINT:
@@ -248,10 +248,10 @@ int wmain(int argc, wchar_t** argv) {
     const HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHook, instance, 0);
     ShowWindow(g_game.window, SW_SHOWNORMAL);
     UpdateWindow(g_game.window);
-    LogLine(GetTickCount(), "ready hwnd=" + std::to_string(reinterpret_cast<intptr_t>(g_game.window)) +
-                                " pid=" + std::to_string(GetCurrentProcessId()) +
-                                " alt_tab=" + (g_game.emulate_alt_tab ? "1" : "0") +
-                                " hook=" + (hook ? "1" : "0"));
+    LogLine(GetTickCount(),
+            "ready hwnd=" + std::to_string(reinterpret_cast<intptr_t>(g_game.window)) +
+                " pid=" + std::to_string(GetCurrentProcessId()) +
+                " alt_tab=" + (g_game.emulate_alt_tab ? "1" : "0") + " hook=" + (hook ? "1" : "0"));
     if (g_game.hold_hotkey) RegisterCtrlF1();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

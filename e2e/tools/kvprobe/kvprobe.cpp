@@ -39,7 +39,10 @@ std::optional<RECT> ItemRect(HWND owner, HMENU menu, int position) {
 
 JsonObject RectJson(const RECT& rect) {
     JsonObject json;
-    json.Add("left", rect.left).Add("top", rect.top).Add("right", rect.right).Add("bottom", rect.bottom);
+    json.Add("left", rect.left)
+        .Add("top", rect.top)
+        .Add("right", rect.right)
+        .Add("bottom", rect.bottom);
     return json;
 }
 
@@ -96,8 +99,8 @@ UINT RequestMessage() {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK KvProbeCallWndProc(int code, WPARAM wparam,
-                                                                     LPARAM lparam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    KvProbeCallWndProc(int code, WPARAM wparam, LPARAM lparam) {
     if (code == HC_ACTION) {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
         if (call->message == RequestMessage() && call->message != 0) {

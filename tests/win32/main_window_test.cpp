@@ -336,6 +336,20 @@ TEST_F(MainWindowTest, Text1RoundTripsAnyText) {
     }
 }
 
+TEST_F(MainWindowTest, PastingALongTextIntoText1KeepsAllOfIt) {
+    std::u16string longText;
+    for (int i = 0; i < 5000; ++i) longText += u"很长的一句话，\r\n";
+    Win32Desktop desktop;
+    desktop.attach(hwnd);
+    ASSERT_TRUE(desktop.setClipboardText(longText));
+    window->setText1(u"");
+
+    SendMessageW(text1, WM_PASTE, 0, 0);  // what Ctrl+V in the box does
+
+    EXPECT_EQ(window->text1().size(), longText.size());
+    EXPECT_TRUE(window->text1() == longText);
+}
+
 TEST_F(MainWindowTest, CaretGoesWhereAskedWithNothingSelected) {
     window->setText1(u"大家好！");
     window->focusText1();

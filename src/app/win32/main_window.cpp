@@ -135,6 +135,9 @@ void MainWindow::createControls() {
         WS_EX_CLIENTEDGE, L"EDIT", initial.c_str(),
         child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 0, 0,
         hwnd_, reinterpret_cast<HMENU>(kText1Id), instance_, nullptr);
+    // No length limit: the edit control's default silently cuts typed and pasted text at 30000
+    // characters, and the program sends, records and stores texts of any length.
+    SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);
     list1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                              child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
                              0, 0, 0, hwnd_, reinterpret_cast<HMENU>(kList1Id), instance_, nullptr);

@@ -108,7 +108,8 @@ std::size_t safeCutNear(std::string_view bytes, std::size_t middle) {
     auto isSingle = [](char byte) { return static_cast<unsigned char>(byte) < 0x40; };
     const auto after = std::find_if(bytes.begin() + middle, bytes.end() - 1, isSingle);
     if (after != bytes.end() - 1) return static_cast<std::size_t>(after - bytes.begin()) + 1;
-    const auto before = std::find_if(bytes.rbegin() + (bytes.size() - middle), bytes.rend(), isSingle);
+    const auto before =
+        std::find_if(bytes.rbegin() + (bytes.size() - middle), bytes.rend(), isSingle);
     if (before != bytes.rend()) return static_cast<std::size_t>(bytes.rend() - before);
     return 0;
 }

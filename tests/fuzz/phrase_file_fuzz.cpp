@@ -65,9 +65,7 @@ public:
     std::optional<std::u16string> decodeAnsi(std::string_view bytes) override {
         return gbk::decode(bytes);
     }
-    std::optional<Bytes> encodeAnsi(std::u16string_view text) override {
-        return gbk::encode(text);
-    }
+    std::optional<Bytes> encodeAnsi(std::u16string_view text) override { return gbk::encode(text); }
 };
 
 void check(bool condition, const char* what) {
@@ -76,8 +74,12 @@ void check(bool condition, const char* what) {
     std::abort();
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 std::u16string withoutLoneSurrogates(std::u16string_view text) {
     std::u16string out(text);
@@ -201,9 +203,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::u16string next;
     switch (command) {
-        case 0: next = createContent(*loaded, input); break;
-        case 1: next = editContent(*loaded, selected, input); break;
-        default: next = deleteContent(*loaded, selected); break;
+        case 0:
+            next = createContent(*loaded, input);
+            break;
+        case 1:
+            next = editContent(*loaded, selected, input);
+            break;
+        default:
+            next = deleteContent(*loaded, selected);
+            break;
     }
     check(store.save(next, message), "save after a command");
     const std::u16string reloaded = loadFresh(desktop);

@@ -344,6 +344,14 @@ TEST_F(PhraseStoreTest, AFailedSaveReportsTheFileAndReasonAndLeavesEverythingAsI
          },
          "Is a directory",
          [](const fs::path& config) { return fs::is_directory(config / "keep"); }},
+        {"config.txt is read-only",
+         [](const fs::path&, const fs::path& config) {
+             fs::permissions(config, fs::perms::owner_read);
+         },
+         "Permission denied",
+         [](const fs::path& config) {
+             return readBytes(config) == cat({kGbkHello, "\r\n"});
+         }},
         {"the program folder is gone",
          [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); },
          "No such file or directory",

@@ -139,7 +139,7 @@ void decodeAnsiLossy(std::string_view bytes, Desktop& codec, std::u16string& out
 DecodedFile decodeDamaged(std::string_view bytes, Desktop& codec) {
     LossyUtf8 utf8 = decodeUtf8Lossy(bytes);
     if (utf8.multiByteSequences >= kMostlyUtf8Ratio * utf8.invalidBytes) {
-        return {std::move(utf8.text), FileEncoding::Utf8, true};
+        return {std::move(utf8.text), FileEncoding::Utf8, utf8.invalidBytes > 0};
     }
     DecodedFile result{{}, FileEncoding::Ansi, true};
     result.text.reserve(bytes.size());
@@ -194,18 +194,19 @@ std::u16string phraseTextFromFile(std::u16string fileText) {
         if (!fileText.ends_with(kCrLf)) fileText += kCrLf;
         return fileText;
     }
+    const std::u16string_view text = fileText;
     std::u16string phraseText;
-    phraseText.reserve(fileText.size() + kCrLf.size());
+    phraseText.reserve(text.size() + kCrLf.size());
     std::size_t start = 0;
-    while (start < fileText.size()) {
-        std::size_t end = nextLineEnd(fileText, start);
+    while (start < text.size()) {
+        const std::size_t end = nextLineEnd(text, start);
         // Empty lines before the first non-empty one leave the text empty and so vanish.
         if (!phraseText.empty()) phraseText += kCrLf;
-        phraseText += fileText.substr(start, end - start);
+        phraseText += text.substr(start, end - start);
         start = end;
-        if (start < fileText.size()) {
-            const bool crLf = fileText[start] == u'\r' && start + 1 < fileText.size() &&
-                              fileText[start + 1] == u'\n';
+        if (start < text.size()) {
+            const bool crLf =
+                text[start] == u'\r' && start + 1 < text.size() && text[start + 1] == u'\n';
             start += crLf ? 2 : 1;
         }
     }

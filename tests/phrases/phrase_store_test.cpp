@@ -18,7 +18,6 @@ namespace kvchat {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::u16;
 using testing::u8;
 
 // Byte fixtures. GBK: 你 C4E3, 好 BAC3, 再 D4D9, 见 BCFB, full-width comma A3AC.

@@ -22,7 +22,9 @@ constexpr std::size_t kMostlyUtf8Ratio = 4;
 // character at a time.
 constexpr std::size_t kSmallPiece = 64;
 
-bool startsWithBom(std::string_view bytes) { return bytes.starts_with(kUtf8Bom); }
+bool startsWithBom(std::string_view bytes) {
+    return bytes.starts_with(kUtf8Bom);
+}
 
 bool hasNonAscii(std::string_view bytes) {
     return std::any_of(bytes.begin(), bytes.end(),
@@ -108,7 +110,8 @@ std::size_t safeCutNear(std::string_view bytes, std::size_t middle) {
     auto isSingle = [](char byte) { return static_cast<unsigned char>(byte) < 0x40; };
     const auto after = std::find_if(bytes.begin() + middle, bytes.end() - 1, isSingle);
     if (after != bytes.end() - 1) return static_cast<std::size_t>(after - bytes.begin()) + 1;
-    const auto before = std::find_if(bytes.rbegin() + (bytes.size() - middle), bytes.rend(), isSingle);
+    const auto before =
+        std::find_if(bytes.rbegin() + (bytes.size() - middle), bytes.rend(), isSingle);
     if (before != bytes.rend()) return static_cast<std::size_t>(bytes.rend() - before);
     return 0;
 }
@@ -136,12 +139,32 @@ void decodeAnsiLossy(std::string_view bytes, Desktop& codec, std::u16string& out
 DecodedFile decodeDamaged(std::string_view bytes, Desktop& codec) {
     LossyUtf8 utf8 = decodeUtf8Lossy(bytes);
     if (utf8.multiByteSequences >= kMostlyUtf8Ratio * utf8.invalidBytes) {
-        return {std::move(utf8.text), FileEncoding::Utf8, true};
+        return {std::move(utf8.text), FileEncoding::Utf8, utf8.invalidBytes > 0};
     }
     DecodedFile result{{}, FileEncoding::Ansi, true};
     result.text.reserve(bytes.size());
     decodeAnsiLossy(bytes, codec, result.text);
     return result;
+}
+
+// Index of the next CR or LF at or after `from`, or the text's size. std::find_if: the string's
+// own find_first_of is several times slower on UTF-16 text.
+std::size_t nextLineEnd(std::u16string_view text, std::size_t from) {
+    const auto end = std::find_if(text.begin() + from, text.end(), [](char16_t unit) {
+        return unit <= u'\r' && (unit == u'\r' || unit == u'\n');  // one test for most units
+    });
+    return static_cast<std::size_t>(end - text.begin());
+}
+
+// True for the program's own files: a first line with text and CR LF after every line (the last
+// may lack it). Their characters are the phrase text as they stand, so loading needs no copy.
+bool isPhraseTextAlready(std::u16string_view text) {
+    if (text.empty() || nextLineEnd(text, 0) == 0) return false;
+    for (std::size_t end = nextLineEnd(text, 0); end < text.size();
+         end = nextLineEnd(text, end + 2)) {
+        if (text[end] != u'\r' || end + 1 == text.size() || text[end + 1] != u'\n') return false;
+    }
+    return true;
 }
 
 Bytes utf8WithBom(std::u16string_view content) {
@@ -166,20 +189,24 @@ DecodedFile decodePhraseFile(std::string_view bytes, Desktop& codec) {
     return decodeDamaged(bytes, codec);
 }
 
-std::u16string phraseTextFromFile(std::u16string_view fileText) {
+std::u16string phraseTextFromFile(std::u16string fileText) {
+    if (isPhraseTextAlready(fileText)) {
+        if (!fileText.ends_with(kCrLf)) fileText += kCrLf;
+        return fileText;
+    }
+    const std::u16string_view text = fileText;
     std::u16string phraseText;
-    phraseText.reserve(fileText.size() + kCrLf.size());
+    phraseText.reserve(text.size() + kCrLf.size());
     std::size_t start = 0;
-    while (start < fileText.size()) {
-        std::size_t end = fileText.find_first_of(u"\r\n", start);
-        if (end == std::u16string_view::npos) end = fileText.size();
+    while (start < text.size()) {
+        const std::size_t end = nextLineEnd(text, start);
         // Empty lines before the first non-empty one leave the text empty and so vanish.
         if (!phraseText.empty()) phraseText += kCrLf;
-        phraseText += fileText.substr(start, end - start);
+        phraseText += text.substr(start, end - start);
         start = end;
-        if (start < fileText.size()) {
-            const bool crLf = fileText[start] == u'\r' && start + 1 < fileText.size() &&
-                              fileText[start + 1] == u'\n';
+        if (start < text.size()) {
+            const bool crLf =
+                text[start] == u'\r' && start + 1 < text.size() && text[start + 1] == u'\n';
             start += crLf ? 2 : 1;
         }
     }

@@ -44,7 +44,7 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 DecodedFile decodePhraseFile(std::string_view bytes, Desktop& codec);
 
 // The phrase text of a file's characters: its kept lines joined by CR LF, plus one CR LF.
-std::u16string phraseTextFromFile(std::u16string_view fileText);
+std::u16string phraseTextFromFile(std::u16string fileText);
 
 // The bytes of a file holding `content` followed by CR LF, in `encoding` where that is lossless.
 EncodedFile encodePhraseFile(std::u16string_view content, FileEncoding encoding, Desktop& codec);

@@ -1,5 +1,7 @@
 #include "phrases/phrase_store.h"
 
+#include <utility>
+
 #include "phrases/phrase_text.h"
 
 namespace kvchat {
@@ -19,8 +21,8 @@ std::u16string saveFailedMessage(const std::u16string& path, const std::u16strin
 
 std::u16string backupFailedMessage(const std::u16string& path, const std::u16string& backup,
                                    const std::u16string& reason) {
-    return u"无法保存常用语句文件“" + path + u"”：原文件中有无法识别的字节，先备份到“" +
-           backup + u"”时失败：" + reason + u"\n原文件保持不变。";
+    return u"无法保存常用语句文件“" + path + u"”：原文件中有无法识别的字节，先备份到“" + backup +
+           u"”时失败：" + reason + u"\n原文件保持不变。";
 }
 
 }  // namespace
@@ -34,7 +36,9 @@ std::u16string PhraseStore::path() const {
     return path;
 }
 
-std::u16string PhraseStore::backupPath() const { return path() + std::u16string(kBackupSuffix); }
+std::u16string PhraseStore::backupPath() const {
+    return path() + std::u16string(kBackupSuffix);
+}
 
 std::optional<std::u16string> PhraseStore::load(std::u16string& errorMessage) {
     const std::u16string filePath = path();
@@ -55,7 +59,7 @@ std::optional<std::u16string> PhraseStore::load(std::u16string& errorMessage) {
         keepOriginalAsBackup_ = true;
         originalBytes_ = std::move(*bytes);
     }
-    return phraseTextFromFile(decoded.text);
+    return phraseTextFromFile(std::move(decoded.text));
 }
 
 bool PhraseStore::backUpOriginal(std::u16string& errorMessage) {

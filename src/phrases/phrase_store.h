@@ -15,11 +15,14 @@ public:
 
     // Reads config.txt into a phrase text (a lone CR LF without a file). Nothing, with a
     // message for the user naming the failure, when the file exists but cannot be read.
+    // Remembers the file's encoding for saving (phrase_file.h tells how it is found).
     std::optional<std::u16string> load(std::u16string& errorMessage);
 
     // Writes the content S (and one CR LF) over config.txt, all or nothing. False, with a
     // message for the user naming the file and the system's reason, when it failed; the old
-    // file is then untouched. On success the new phrase text is S + CR LF.
+    // file is then untouched, and so is this store. On success the new phrase text is S + CR LF.
+    // A file that was read with undecodable bytes is first copied to config.txt.bak as it was;
+    // when that copy fails, config.txt is not written.
     bool save(const std::u16string& content, std::u16string& errorMessage);
 
     std::u16string path() const;

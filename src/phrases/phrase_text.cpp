@@ -13,28 +13,46 @@ namespace {
 constexpr std::size_t kCaptionPhraseUnits = 15;
 constexpr std::u16string_view kCaptionSeparator = u" ... ";
 
+// Index of the next CR LF at or after `from`, or npos. Every rendering runs this over the whole
+// text; std::find for the CR is several times faster than the string's own search for a
+// two-unit needle.
+std::size_t findCrLf(std::u16string_view text, std::size_t from) {
+    const auto begin = text.begin();
+    for (auto cr = std::find(begin + from, text.end(), u'\r'); cr != text.end();
+         cr = std::find(cr + 1, text.end(), u'\r')) {
+        if (cr + 1 != text.end() && cr[1] == u'\n') return static_cast<std::size_t>(cr - begin);
+    }
+    return std::u16string_view::npos;
+}
+
 // Calls visit(position, element) for every element but the last, in position order, until
 // visit returns false. The last element (after the final CR LF) stands for no line.
 template <typename Visit>
 void forEachElementButLast(std::u16string_view listword, Visit visit) {
     std::size_t position = 0;
     std::size_t start = 0;
-    for (std::size_t end = listword.find(kCrLf); end != std::u16string_view::npos;
-         end = listword.find(kCrLf, start)) {
+    for (std::size_t end = findCrLf(listword, 0); end != std::u16string_view::npos;
+         end = findCrLf(listword, start)) {
         if (!visit(position, listword.substr(start, end - start))) return;
         ++position;
         start = end + kCrLf.size();
     }
 }
 
-void appendDecimal(std::u16string& out, std::size_t number) {
+// "N.phrase", built in one allocation of the exact size.
+std::u16string listItem(std::size_t number, std::u16string_view phrase) {
     char16_t digits[24];
     std::size_t count = 0;
     do {
         digits[count++] = static_cast<char16_t>(u'0' + number % 10);
         number /= 10;
     } while (number != 0);
-    while (count > 0) out.push_back(digits[--count]);
+    std::u16string item(count + 1 + phrase.size(), u'\0');
+    char16_t* out = item.data();
+    while (count > 0) *out++ = digits[--count];
+    *out++ = u'.';
+    phrase.copy(out, phrase.size());
+    return item;
 }
 
 // Joins values the way the edit command builds its content: while the result is still empty a
@@ -61,8 +79,8 @@ bool isSelected(std::size_t phraseNumber, int selected) {
 std::vector<std::u16string_view> splitElements(std::u16string_view listword) {
     std::vector<std::u16string_view> elements;
     std::size_t start = 0;
-    for (std::size_t end = listword.find(kCrLf); end != std::u16string_view::npos;
-         end = listword.find(kCrLf, start)) {
+    for (std::size_t end = findCrLf(listword, 0); end != std::u16string_view::npos;
+         end = findCrLf(listword, start)) {
         elements.push_back(listword.substr(start, end - start));
         start = end + kCrLf.size();
     }
@@ -71,17 +89,18 @@ std::vector<std::u16string_view> splitElements(std::u16string_view listword) {
 }
 
 std::vector<std::u16string> renderListItems(std::u16string_view listword) {
+    // The elements first, so that the items are reserved once: growing a vector of strings
+    // step by step moves every string again and costs more than the split.
+    const std::vector<std::u16string_view> elements = splitElements(listword);
+    const std::size_t positions = elements.size() - 1;  // the last element is never shown
+    const auto gaps = std::count_if(elements.begin(), elements.end() - 1,
+                                    [](std::u16string_view element) { return element.empty(); });
     std::vector<std::u16string> items;
-    forEachElementButLast(listword, [&](std::size_t position, std::u16string_view element) {
-        if (element.empty()) return true;
-        std::u16string item;
-        item.reserve(element.size() + 8);
-        appendDecimal(item, position + 1);
-        item += u'.';
-        item += element;
-        items.push_back(std::move(item));
-        return true;
-    });
+    items.reserve(positions - static_cast<std::size_t>(gaps));
+    for (std::size_t position = 0; position < positions; ++position) {
+        if (!elements[position].empty())
+            items.push_back(listItem(position + 1, elements[position]));
+    }
     return items;
 }
 

@@ -122,6 +122,15 @@ std::optional<Bytes> FakeDesktop::readFile(const std::u16string& path, std::u16s
 IoResult FakeDesktop::replaceFile(const std::u16string& path, const Bytes& bytes) {
     calls.push_back("write " + u8(path));
     const std::filesystem::path target = toPath(path);
+    // Windows refuses to move a file over a read-only one; a POSIX rename would replace it (and
+    // root ignores permissions anyway), so the fake refuses it as Windows does.
+    std::error_code statError;
+    const std::filesystem::file_status status = std::filesystem::status(target, statError);
+    if (!statError && std::filesystem::is_regular_file(status) &&
+        (status.permissions() & std::filesystem::perms::owner_write) ==
+            std::filesystem::perms::none) {
+        return IoResult::failure(u16(std::strerror(EACCES)));
+    }
     std::filesystem::path temp = target;
     temp += ".new";
     {

@@ -152,7 +152,9 @@ class HighDpiTest(unittest.TestCase):
                 rect = child["rect"]
                 self.assertEqual((rect["left"], rect["top"], rect["width"], rect["height"]),
                                  tuple(twips_to_pixels(v, 144) for v in (left, top, width, height)))
-            session.screenshot_window(kv.hwnd, harness.build_dir() / "e2e-screenshots" / "window-144dpi.png")
+            shots = harness.build_dir() / "e2e-screenshots"
+            shots.mkdir(parents=True, exist_ok=True)
+            session.screenshot_window(kv.hwnd, shots / "window-144dpi.png")
             kv.stop()
 
 

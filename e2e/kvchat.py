@@ -13,6 +13,10 @@ BOX_TITLE = "《KESTRELVORN》聊天输入工具"
 # Control ids of the window's children.
 TEXT1_ID, LIST1_ID, IMAGE3_ID, IMAGE1_ID, IMAGE2_ID = 1001, 1002, 1003, 1004, 1005
 
+# The park position on the 1920-pixel virtual display at 96 dpi: W - 400 twips is 1893.3 px,
+# and the window's edge goes to the first whole pixel at or right of it.
+PARK_LEFT = 1894
+
 WM_CLOSE = 0x0010
 WS_EX_TOPMOST = 0x00000008
 
@@ -87,7 +91,25 @@ class KvChat:
     # Acting --------------------------------------------------------------------------------------
 
     def activate(self) -> None:
-        self.driver.activate(self.hwnd)
+        """Brings the window to the front and waits until it has the keyboard. Under Wine the
+        focus follows the foreground change a moment later, and without a window manager X can
+        hand the keyboard to the desktop when a window moves away from under the pointer; then,
+        as a person would, click the window's title bar."""
+        def ready() -> bool:
+            info = self.info()
+            return info["foreground"] == self.hwnd and info["focus"] in (self.text1, self.list1)
+
+        self.driver.call("activate", self.hwnd, 1000, check=False)
+        try:
+            harness.wait_until(ready, 1, message="the window to have the keyboard")
+            return
+        except TimeoutError:
+            pass
+        rect = self.info()["rect"]
+        visible_right = min(rect["right"], self.driver.screen()["width"])
+        self.driver.click(max(rect["left"], 0) + (visible_right - max(rect["left"], 0)) // 2,
+                          rect["top"] + 8)
+        harness.wait_until(ready, 5, message="the window to have the keyboard after a click")
 
     def keys(self, *vks: int) -> None:
         """Presses a key combination while the program has the keyboard."""

@@ -7,14 +7,13 @@ import unittest
 
 import harness
 from harness import VK_CONTROL, VK_MENU, VK_RETURN, vk_of
-from kvchat import KvChat, gbk_lines, requires_program
+from kvchat import PARK_LEFT, KvChat, gbk_lines, requires_program
 
 # The twelve key events of a send and the wait after each, in milliseconds.
 SEQUENCE = [(18, True, 50), (9, True, 0), (9, False, 50), (18, False, 100), (13, True, 0),
             (13, False, 50), (17, True, 0), (86, True, 50), (86, False, 0), (17, False, 100),
             (13, True, 0), (13, False, 0)]
 TOLERANCE_MS = 15
-PARK_LEFT = 1894  # W - 400 twips on a 1920-pixel display at 96 dpi: 1893.3 px, rounded right
 
 
 def sequence_records(game, mark):
@@ -52,12 +51,23 @@ class SendTest(unittest.TestCase):
         self.driver.click(client["left"] + rect["left"] + 20, client["top"] + rect["top"] + 20)
         harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
                            message="the input box to have the focus")
+        self.rest_pointer_on_the_game()
         self.driver.type_text(text)
         self.kv.wait_text(text)
+
+    def rest_pointer_on_the_game(self):
+        """Xvfb has no window manager, so X's focus follows the pointer once a window moves
+        away from under it; a pointer left over the parked window's old place would hand the
+        keyboard to the desktop. A player's pointer rests on the game."""
+        rect = self.driver.info(self.game.hwnd)["rect"]
+        self.driver.mouse(rect["left"] + rect["width"] // 2, rect["top"] + rect["height"] // 2)
 
     def wait_chat(self, count=1):
         harness.wait_until(lambda: len(self.game.chats(self.mark)) >= count, 10,
                            message="the game's chat line to be sent")
+        # The send ends with the park; under Wine, activating the window while it still moves
+        # can leave the desktop in front.
+        harness.wait_until(lambda: self.kv.left() == PARK_LEFT, 5, message="the park position")
         return self.game.chats(self.mark)
 
     def test_enter_sends_the_typed_text_with_the_twelve_keys_and_their_waits(self):
@@ -90,6 +100,7 @@ class SendTest(unittest.TestCase):
         y = client["top"] + list_rect["top"] + 2 + (item["top"] + item["bottom"]) // 2
         self.driver.double_click(x, y)
         self.assertEqual(self.wait_chat(), ["集合！"])
+        self.rest_pointer_on_the_game()
 
     def test_list_click_fills_the_input_box_by_the_list_text_rule(self):
         self.kv.activate()

@@ -37,6 +37,8 @@ class Desktop {
     virtual bool sendKey(std::uint8_t virtualKey, KeyAction action) = 0;
     // Blocks the thread; no window message is handled meanwhile.
     virtual void sleepMs(int milliseconds) = 0;
+    // A steady clock in milliseconds, for keeping the waits of a send on schedule.
+    virtual double monotonicMs() = 0;
 
     // --- Main window ---------------------------------------------------------------------------
     virtual void setTopmost(bool topmost) = 0;

@@ -9,6 +9,10 @@ namespace kvchat {
 namespace {
 
 constexpr int kVkAlt = 18;
+// How much of a wait may go to making up for the steps before it running late (a clipboard
+// that answers slowly, a timer that wakes late): at most one coarse timer tick per wait, so
+// that every wait still lasts most of its time.
+constexpr double kMostCatchUpPerWaitMs = 15;
 
 bool isAltRelease(const SendStep& step) {
     return step.kind == SendStepKind::KeyRelease && step.value == kVkAlt;
@@ -33,7 +37,8 @@ bool setsHistoryFlag(const std::vector<SendStep>& plan) {
 // Runs one plan step at a time and remembers what went wrong along the way.
 class PlanRun {
   public:
-    PlanRun(Desktop& desktop, SendTarget& target) : desktop_(desktop), target_(target) {}
+    PlanRun(Desktop& desktop, SendTarget& target)
+        : desktop_(desktop), target_(target), start_(desktop.monotonicMs()) {}
 
     // False when the clipboard refused the step; the send must stop there.
     bool run(const SendStep& step) {
@@ -58,7 +63,7 @@ class PlanRun {
                 sendKey(step.value, KeyAction::Release);
                 break;
             case SendStepKind::Wait:
-                desktop_.sleepMs(step.value);
+                wait(step.value);
                 break;
             case SendStepKind::Park:
                 target_.park();
@@ -70,6 +75,17 @@ class PlanRun {
     bool keysRefused() const { return keysRefused_; }
 
   private:
+    // The key events keep the rhythm of the plan measured from the start of the send: a wait
+    // is shortened by what the steps before it ran late, so the delays of the system's own
+    // steps do not add up over the sequence.
+    void wait(int milliseconds) {
+        const double late = desktop_.monotonicMs() - (start_ + waitedMs_);
+        waitedMs_ += milliseconds;
+        const double catchUp =
+            std::clamp(late, 0.0, std::min<double>(kMostCatchUpPerWaitMs, milliseconds));
+        desktop_.sleepMs(milliseconds - static_cast<int>(catchUp));
+    }
+
     void sendKey(int virtualKey, KeyAction action) {
         // A refused key does not stop the send: the remaining releases must still go out, or the
         // game would be left with Alt or Ctrl held down.
@@ -78,6 +94,8 @@ class PlanRun {
 
     Desktop& desktop_;
     SendTarget& target_;
+    const double start_;   // when the send began, on the desktop's clock
+    double waitedMs_ = 0;  // the waits of the plan so far
     bool keysRefused_ = false;
 };
 

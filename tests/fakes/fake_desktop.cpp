@@ -40,6 +40,7 @@ bool FakeDesktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
 }
 
 void FakeDesktop::sleepMs(int milliseconds) {
+    clockMs += milliseconds;
     calls.push_back("sleep " + std::to_string(milliseconds));
 }
 

@@ -35,9 +35,12 @@ class FakeDesktop : public Desktop {
 
     // Called after every key event, so a test can switch the foreground as Alt+Tab would.
     std::function<void(std::uint8_t, KeyAction)> onKey;
+    // The fake's clock: only sleeps move it, unless a test moves it too.
+    double clockMs = 0;
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
     void sleepMs(int milliseconds) override;
+    double monotonicMs() override { return clockMs; }
     void setTopmost(bool on) override;
     double screenWidthTwips() override { return screenWidth; }
     double windowLeftTwips() override { return left; }

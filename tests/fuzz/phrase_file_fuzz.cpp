@@ -34,6 +34,7 @@ public:
 
     bool sendKey(std::uint8_t, KeyAction) override { return true; }
     void sleepMs(int) override {}
+    double monotonicMs() override { return 0; }
     void setTopmost(bool) override {}
     double screenWidthTwips() override { return 28800; }
     double windowLeftTwips() override { return 0; }

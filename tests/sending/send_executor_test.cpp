@@ -183,6 +183,37 @@ TEST(SendExecutor, NotSwitchedLeavesTheTextOnTheClipboard) {
               (std::vector<std::string>{"key 18 down", "key 18 up"}));
 }
 
+// The waits keep the plan's rhythm from the start of the send: time the steps themselves take
+// comes off the next wait, by at most 15 ms a wait.
+TEST(SendExecutor, WaitsMakeUpForSlowStepsWithinLimits) {
+    struct Case {
+        const char* name;
+        double msPerKeyEvent;
+        std::vector<std::string> sleeps;
+    };
+    const Case cases[] = {
+        {"instant keys",
+         0,
+         {"sleep 50", "sleep 100", "sleep 50", "sleep 50", "sleep 100", "sleep 50", "sleep 50",
+          "sleep 100"}},
+        {"4 ms a key",
+         4,
+         {"sleep 50", "sleep 100", "sleep 46", "sleep 42", "sleep 96", "sleep 42", "sleep 42",
+          "sleep 92"}},
+        {"20 ms a key: at most 15 ms off each wait",
+         20,
+         {"sleep 50", "sleep 100", "sleep 35", "sleep 35", "sleep 85", "sleep 35", "sleep 35",
+          "sleep 85"}},
+    };
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.onKey = [&](std::uint8_t, KeyAction) { desktop.clockMs += c.msPerKeyEvent; };
+        RecordingTarget target(desktop.calls);
+        EXPECT_EQ(runSendPlan(buildSendPlan(u"hi", true), desktop, target), SendOutcome::Sent);
+        EXPECT_EQ(desktop.callsStartingWith("sleep"), c.sleeps) << c.name;
+    }
+}
+
 TEST(SendOutcomeMessage, EachFailureHasItsOwnChineseText) {
     EXPECT_EQ(sendOutcomeMessage(SendOutcome::Sent), u"");
     const std::string busy = u8(sendOutcomeMessage(SendOutcome::ClipboardBusy));

@@ -12,6 +12,7 @@
 namespace kvchat::win32 {
 
 namespace {
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide strings are UTF-16");
 constexpr wchar_t kWindowClass[] = L"KvChatForm1";
 constexpr wchar_t kPictureClass[] = L"KvChatPicture";
 constexpr int kText1Id = 1001;
@@ -116,6 +117,7 @@ bool MainWindow::create(int showCommand) {
     buildMenus();
     buildAccelerators();
     createControls();
+    lastFocus_ = list1_;  // first in tab order
     dpi_ = static_cast<int>(GetDpiForWindow(hwnd_));
     layout(dpi_, nullptr);
     Module1::SetHotKeyHandler([this] { form_->HotKey_Toggle(); });
@@ -303,6 +305,15 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;  // the background picture covers the whole client area
+        case WM_ACTIVATE:
+            // Coming back from the game, typing goes on where it was (List1 at first).
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus == text1_ || focus == list1_) lastFocus_ = focus;
+            } else {
+                SetFocus(lastFocus_);
+            }
+            return 0;
         case WM_CLOSE:
             form_->Form_QueryUnload();  // refused: the window parks at the screen edge
             return 0;
@@ -420,7 +431,8 @@ void MainWindow::setListItems(const std::vector<std::u16string>& items) {
     SendMessageW(list1_, LB_INITSTORAGE, items.size(),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
     for (const std::u16string& item : items) {
-        SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+        // wchar_t is UTF-16 on Windows: the core's text goes in as it is, without a copy.
+        SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
     SendMessageW(list1_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list1_, nullptr, TRUE);

@@ -78,6 +78,7 @@ class MainWindow : public FormView {
     HBITMAP background_ = nullptr;
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     bool image3Pressed_ = false;
+    HWND lastFocus_ = nullptr;  // the control that had the keyboard when the window lost it
 };
 
 }  // namespace kvchat::win32

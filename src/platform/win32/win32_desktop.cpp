@@ -1,5 +1,7 @@
 #include "platform/win32/win32_desktop.h"
 
+#include <timeapi.h>
+
 #include <cmath>
 
 #include "app/texts.h"
@@ -59,7 +61,18 @@ bool Win32Desktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
 }
 
 void Win32Desktop::sleepMs(int milliseconds) {
+    // The system timer ticks every 15.6 ms by default: a 50 ms sleep would last 62.5 ms.
+    timeBeginPeriod(1);
     Sleep(static_cast<DWORD>(milliseconds));
+    timeEndPeriod(1);
+}
+
+double Win32Desktop::monotonicMs() {
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 void Win32Desktop::setTopmost(bool topmost) {

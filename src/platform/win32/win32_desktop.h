@@ -14,6 +14,7 @@ class Win32Desktop : public Desktop {
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
     void sleepMs(int milliseconds) override;
+    double monotonicMs() override;
     void setTopmost(bool topmost) override;
     double screenWidthTwips() override;
     double windowLeftTwips() override;

@@ -300,6 +300,11 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;  // the background picture covers the whole client area
+        case WM_ACTIVATE:
+            // The default would focus the window itself, where typing reaches no control.
+            if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam)) break;
+            SetFocus(activeControl_ ? activeControl_ : list1_);
+            return 0;
         case WM_CLOSE:
             form_->Form_QueryUnload();  // refused: the window parks at the screen edge
             return 0;
@@ -318,11 +323,19 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
             PostQuitMessage(0);
             return 0;
         default:
-            return DefWindowProcW(hwnd_, message, wParam, lParam);
+            break;
     }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void MainWindow::noteFocus(HWND control, WORD notification) {
+    const bool gained = (control == text1_ && notification == EN_SETFOCUS) ||
+                        (control == list1_ && notification == LBN_SETFOCUS);
+    if (gained) activeControl_ = control;
 }
 
 void MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
+    noteFocus(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     if (reinterpret_cast<HWND>(lParam) == list1_) {
         if (HIWORD(wParam) == LBN_SELCHANGE) form_->List1_Click();
         if (HIWORD(wParam) == LBN_DBLCLK) form_->List1_DblClick();

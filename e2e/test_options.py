@@ -131,43 +131,47 @@ class OptionsTest(ProgramCase):
 @requires_program
 class HelpTest(ProgramCase):
     def test_help_boxes_show_their_text_and_give_the_keyboard_back(self):
+        # (case, how it opens, the text it must show or None for any one line, screenshot)
         cases = [
-            ("brief description", lambda: self.kv.keys(VK_CONTROL, vk_of("H")), "help-box"),
-            ("about", lambda: self.choose_from_help_menu(ups=2), "about-box"),
+            ("brief description", lambda: self.kv.keys(VK_CONTROL, vk_of("H")),
+             BRIEF_DESCRIPTION, "help-box"),
+            ("about", lambda: self.choose_from_help_menu(ups=2), None, "about-box"),
         ]
-        for case, open_box, picture in cases:
+        self.assertEqual(len(BRIEF_DESCRIPTION), 251)
+        for case, open_box, expected, picture in cases:
             with self.subTest(case):
                 self.focus_input_box("half typed")
                 open_box()
                 box = self.kv.wait_message_box()
-                self.assertEqual(box["title"], BOX_TITLE)
-                self.assertEqual(len(box["statics"]), 1, box["statics"])
-                text = box["statics"][0]
-                if case == "brief description":
-                    self.assertEqual(len(BRIEF_DESCRIPTION), 251)
-                    self.assertEqual(text, BRIEF_DESCRIPTION)
-                else:
-                    self.assertTrue(text.strip())
-                    self.assertNotIn("\n", text)
-                    self.assertNotIn("\r", text)
-                self.assertEqual(len(box["buttons"]), 1, box["buttons"])
-                self.assertEqual(box["buttons"][0]["id"], 1)  # IDOK
-                icons = [control for control in box["controls"]
-                         if control["id"] == MSGBOX_ICON_ID]
-                for icon in icons:
-                    self.assertEqual(self.driver.send(icon["hwnd"], STM_GETICON), 0)
-                self.assertFalse(self.kv.info()["enabled"], "the box is not modal")
-                shot = self.kv.session.screenshot_window(box["hwnd"],
-                                                         screenshots_dir() / f"{picture}.png")
-                self.assertGreater(shot.stat().st_size, 2_000)
-
-                self.kv.close_message_box(box)
+                try:
+                    self.check_box(box, expected, picture)
+                finally:
+                    self.kv.close_message_box(box)
                 harness.wait_until(lambda: self.kv.info()["enabled"], 5,
                                    message="the window enabled again")
                 info = self.kv.info()
                 self.assertEqual(info["foreground"], self.kv.hwnd)
                 self.assertEqual(info["focus"], self.kv.text1)
                 self.assertEqual(self.kv.text(), "half typed")
+
+    def check_box(self, box: dict, expected: str | None, picture: str) -> None:
+        """A modal box with the program's title, the text, one OK button and no icon."""
+        self.assertEqual(box["title"], BOX_TITLE)
+        self.assertEqual(len(box["statics"]), 1, box["statics"])
+        text = box["statics"][0]
+        if expected is not None:
+            self.assertEqual(text, expected)
+        else:
+            self.assertTrue(text.strip())
+            self.assertNotIn("\n", text)
+            self.assertNotIn("\r", text)
+        self.assertEqual([button["id"] for button in box["buttons"]], [1])  # IDOK
+        for control in box["controls"]:
+            if control["id"] == MSGBOX_ICON_ID:
+                self.assertEqual(self.driver.send(control["hwnd"], STM_GETICON), 0)
+        self.assertFalse(self.kv.info()["enabled"], "the box is not modal")
+        shot = self.kv.session.screenshot_window(box["hwnd"], screenshots_dir() / f"{picture}.png")
+        self.assertGreater(shot.stat().st_size, 2_000)
 
 
 @requires_program

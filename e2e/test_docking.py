@@ -86,7 +86,7 @@ class DockingCase(unittest.TestCase):
         self.driver.set_text(self.kv.text1, INPUT_TEXT)
         self.driver.send(self.kv.text1, EM_SETSEL, 1, 3)
 
-    # Arranging -----------------------------------------------------------------------------------
+    # Arranging ------------------------------------------------------------------------------------
 
     def pointer_away(self) -> None:
         move_pointer(self.session, *POINTER_AWAY)
@@ -124,7 +124,7 @@ class DockingCase(unittest.TestCase):
         self.assertEqual(self.kv.left(), left - LIST_OFFSET, "the pointer over the list docked")
         self.place(left)
 
-    # Looking ---------------------------------------------------------------------------------------
+    # Looking --------------------------------------------------------------------------------------
 
     def wait_left(self, expected: int, timeout: float = 5) -> dict:
         try:

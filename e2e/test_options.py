@@ -57,7 +57,7 @@ class ProgramCase(unittest.TestCase):
     def setUp(self):
         self.driver.move(self.kv.hwnd, self.opening["left"], self.opening["top"])
 
-    # Helpers -------------------------------------------------------------------------------------
+    # Helpers --------------------------------------------------------------------------------------
 
     def item(self, path: tuple[str, ...]) -> dict:
         return harness.menu_find(self.kv.menu(), *path)

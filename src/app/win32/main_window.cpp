@@ -117,7 +117,6 @@ bool MainWindow::create(int showCommand) {
     buildMenus();
     buildAccelerators();
     createControls();
-    lastFocus_ = list1_;  // first in tab order
     dpi_ = static_cast<int>(GetDpiForWindow(hwnd_));
     layout(dpi_, nullptr);
     Module1::SetHotKeyHandler([this] { form_->HotKey_Toggle(); });
@@ -306,13 +305,9 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;  // the background picture covers the whole client area
         case WM_ACTIVATE:
-            // Coming back from the game, typing goes on where it was (List1 at first).
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                HWND focus = GetFocus();
-                if (focus == text1_ || focus == list1_) lastFocus_ = focus;
-            } else {
-                SetFocus(lastFocus_);
-            }
+            // The default would focus the window itself, where typing reaches no control.
+            if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam)) break;
+            SetFocus(activeControl_ ? activeControl_ : list1_);
             return 0;
         case WM_CLOSE:
             form_->Form_QueryUnload();  // refused: the window parks at the screen edge
@@ -332,11 +327,19 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
             PostQuitMessage(0);
             return 0;
         default:
-            return DefWindowProcW(hwnd_, message, wParam, lParam);
+            break;
     }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void MainWindow::noteFocus(HWND control, WORD notification) {
+    const bool gained = (control == text1_ && notification == EN_SETFOCUS) ||
+                        (control == list1_ && notification == LBN_SETFOCUS);
+    if (gained) activeControl_ = control;
 }
 
 void MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
+    noteFocus(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     if (reinterpret_cast<HWND>(lParam) == list1_) {
         if (HIWORD(wParam) == LBN_SELCHANGE) form_->List1_Click();
         if (HIWORD(wParam) == LBN_DBLCLK) form_->List1_DblClick();

@@ -53,6 +53,8 @@ class MainWindow : public FormView {
     // Places the window, its controls and fonts for a DPI.
     void layout(int dpi, const RECT* suggested);
     void onCommand(WPARAM wParam, LPARAM lParam);
+    // Remembers which of Text1 and List1 last had the focus, from their notifications.
+    void noteFocus(HWND control, WORD notification);
     // Draws the background and the banner as they lie behind a picture control.
     void paintPictures(HWND picture, HDC dc);
     // Handles a message of the loop before dispatch; true when it was used up.
@@ -78,7 +80,9 @@ class MainWindow : public FormView {
     HBITMAP background_ = nullptr;
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
     bool image3Pressed_ = false;
-    HWND lastFocus_ = nullptr;  // the control that had the keyboard when the window lost it
+    // The control that gets the focus back when the window is activated again (after a
+    // message box, or when the user comes back from another program), as a form does.
+    HWND activeControl_ = nullptr;
 };
 
 }  // namespace kvchat::win32

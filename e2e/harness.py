@@ -812,7 +812,12 @@ class Session:
         return result.stdout
 
     def x_move(self, x: int, y: int) -> None:
-        self.xdotool("mousemove", "--sync", x, y)
+        """Moves the X pointer and waits for it; xdotool's --sync waits in vain for a move to
+        where the pointer already is, so that move is skipped."""
+        location = self.xdotool("getmouselocation", "--shell")
+        here = dict(line.split("=", 1) for line in location.split())
+        if (int(here["X"]), int(here["Y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
 
     def x_click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
         self.xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, button)

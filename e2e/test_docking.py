@@ -3,7 +3,7 @@ window under Wine: the pointer over the strip Image3, clicks on it, close reques
 kind, the hotkey while the stand-in game has the keyboard, and WM_QUERYENDSESSION/WM_ENDSESSION.
 
 Positions on the 1920 px wide virtual display at 96 dpi (W = 28800 twips): retracted at
-W - 300 twips = 1900 px, parked at W - 400 twips = 1893 px (1893.33 rounded), popped out at
+W - 300 twips = 1900 px, parked at W - 400 twips = 1894 px (1893.33, on the next whole pixel), popped out at
 W - width + 300 twips = 1920 - width + 20 px. A left edge of 1900 px or more counts as
 retracted, anything left of it as out.
 """
@@ -14,11 +14,11 @@ import unittest
 
 import harness
 from harness import VK_CONTROL, VK_F1, VK_F4, VK_MENU, MOD_ALT, MOD_CONTROL, MOD_SHIFT, vk_of
-from kvchat import IMAGE3_ID, WM_CLOSE, KvChat, requires_program
+from kvchat import IMAGE3_ID, PARK_LEFT, WM_CLOSE, KvChat, requires_program
 
 SCREEN_WIDTH = 1920
 RETRACTED = 1900
-PARKED = 1893
+PARKED = PARK_LEFT
 EDGE_STRIP = 20  # pixels of a popped-out window past the right edge of the display
 
 EM_GETSEL, EM_SETSEL = 0x00B0, 0x00B1
@@ -36,15 +36,6 @@ STRIP_INSET_X, STRIP_INSET_Y = 6, 200
 LIST_OFFSET = 100
 
 INPUT_TEXT = "你好，world\r\n第二行"
-
-
-def move_pointer(session: harness.Session, x: int, y: int) -> None:
-    """Moves the X pointer and waits for it; xdotool's --sync waits in vain for a move to where
-    the pointer already is."""
-    location = session.xdotool("getmouselocation", "--shell")
-    here = dict(line.split("=", 1) for line in location.split())
-    if (int(here["X"]), int(here["Y"])) != (x, y):
-        session.x_move(x, y)
 
 
 def pop_out_left(window_width: int) -> int:
@@ -68,7 +59,7 @@ class DockingCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = harness.session()
-        move_pointer(cls.session, *POINTER_AWAY)  # a window that opens under it gets a move
+        cls.session.x_move(*POINTER_AWAY)  # a window that opens under it gets a move
         cls.kv = KvChat()
         cls.driver = cls.kv.driver
         cls.opening = cls.kv.info()["rect"]
@@ -89,7 +80,7 @@ class DockingCase(unittest.TestCase):
     # Arranging ------------------------------------------------------------------------------------
 
     def pointer_away(self) -> None:
-        move_pointer(self.session, *POINTER_AWAY)
+        self.session.x_move(*POINTER_AWAY)
 
     def place(self, left: int) -> None:
         """Puts the window's left edge at `left` px, as a drag by the user would; nothing else."""
@@ -107,7 +98,7 @@ class DockingCase(unittest.TestCase):
         return x, client["top"] + self.strip["top"] + STRIP_INSET_Y
 
     def pointer_onto_strip(self) -> None:
-        move_pointer(self.session, *self.strip_point(self.kv.left()))
+        self.session.x_move(*self.strip_point(self.kv.left()))
 
     def pointer_then_window(self, left: int) -> None:
         """Leaves the pointer still where the strip will be, then brings the window under it.
@@ -119,7 +110,7 @@ class DockingCase(unittest.TestCase):
         """
         target = self.strip_point(left)
         self.place(left - LIST_OFFSET)
-        move_pointer(self.session, *target)
+        self.session.x_move(*target)
         self.assertEqual(self.driver.window_at(*target)["hwnd"], self.kv.list1)
         self.assertEqual(self.kv.left(), left - LIST_OFFSET, "the pointer over the list docked")
         self.place(left)
@@ -332,7 +323,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
                              what="the game's hotkey registration")
 
     def setUp(self):
-        move_pointer(harness.session(), *POINTER_AWAY)
+        harness.session().x_move(*POINTER_AWAY)
 
     def test_taken_while_running_and_free_after_ctrl_q(self):
         kv = KvChat()
@@ -367,15 +358,15 @@ class HotKeyOwnershipTest(unittest.TestCase):
         self.assertEqual(kv.left(), opening)
 
         client = kv.info()["client"]
-        move_pointer(kv.session, *POINTER_AWAY)
-        move_pointer(kv.session, client["left"] + STRIP_INSET_X, client["top"] + 300)
+        kv.session.x_move(*POINTER_AWAY)
+        kv.session.x_move(client["left"] + STRIP_INSET_X, client["top"] + 300)
         harness.wait_until(lambda: kv.left() == RETRACTED, 5, message="the window retracted")
 
 
 @requires_program
 class SessionEndTest(unittest.TestCase):
     def test_log_off_is_never_refused_and_ends_the_program_with_the_hotkey_freed(self):
-        move_pointer(harness.session(), *POINTER_AWAY)
+        harness.session().x_move(*POINTER_AWAY)
         kv = KvChat()
         self.addCleanup(kv.stop)
         driver = kv.driver

@@ -38,6 +38,14 @@ LIST_OFFSET = 100
 INPUT_TEXT = "你好，world\r\n第二行"
 
 
+def pointer_away(session: harness.Session) -> None:
+    """Rests the pointer away from every window. X moves it; Wine does not follow the pointer
+    over the bare desktop and would keep its old place, where a window that moves later could
+    find it over its strip, so the driver's move tells Wine too."""
+    session.x_move(*POINTER_AWAY)
+    session.driver.mouse(*POINTER_AWAY)
+
+
 def pop_out_left(window_width: int) -> int:
     return SCREEN_WIDTH - window_width + EDGE_STRIP
 
@@ -59,7 +67,7 @@ class DockingCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = harness.session()
-        cls.session.x_move(*POINTER_AWAY)  # a window that opens under it gets a move
+        pointer_away(cls.session)  # a window that opens under it gets a move
         cls.kv = KvChat()
         cls.driver = cls.kv.driver
         cls.opening = cls.kv.info()["rect"]
@@ -80,7 +88,7 @@ class DockingCase(unittest.TestCase):
     # Arranging ------------------------------------------------------------------------------------
 
     def pointer_away(self) -> None:
-        self.session.x_move(*POINTER_AWAY)
+        pointer_away(self.session)
 
     def place(self, left: int) -> None:
         """Puts the window's left edge at `left` px, as a drag by the user would; nothing else."""
@@ -264,6 +272,11 @@ class HotKeyTest(DockingCase):
         self.driver.activate(self.game.hwnd)
         harness.wait_until(lambda: self.driver.foreground()["hwnd"] == self.game.hwnd, 5,
                            message="the game in the foreground")
+        # A player's pointer rests on the game, where Wine follows it.
+        rect = self.driver.info(self.game.hwnd)["rect"]
+        centre = (rect["left"] + rect["width"] // 2, rect["top"] + rect["height"] // 2)
+        self.session.x_move(*centre)
+        self.driver.mouse(*centre)
 
     def press_hotkey(self) -> None:
         self.driver.keys(VK_CONTROL, VK_F1)
@@ -323,7 +336,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
                              what="the game's hotkey registration")
 
     def setUp(self):
-        harness.session().x_move(*POINTER_AWAY)
+        pointer_away(harness.session())
 
     def test_taken_while_running_and_free_after_ctrl_q(self):
         kv = KvChat()
@@ -358,7 +371,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
         self.assertEqual(kv.left(), opening)
 
         client = kv.info()["client"]
-        kv.session.x_move(*POINTER_AWAY)
+        pointer_away(kv.session)
         kv.session.x_move(client["left"] + STRIP_INSET_X, client["top"] + 300)
         harness.wait_until(lambda: kv.left() == RETRACTED, 5, message="the window retracted")
 
@@ -366,7 +379,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
 @requires_program
 class SessionEndTest(unittest.TestCase):
     def test_log_off_is_never_refused_and_ends_the_program_with_the_hotkey_freed(self):
-        harness.session().x_move(*POINTER_AWAY)
+        pointer_away(harness.session())
         kv = KvChat()
         self.addCleanup(kv.stop)
         driver = kv.driver

@@ -27,6 +27,7 @@
 #include "phrases/phrase_store.h"
 #include "phrases/phrase_text.h"
 #include "platform/desktop.h"
+#include "fakes/quiet_desktop.h"
 #include "platform/posix/gbk_codec.h"
 #include "platform/utf8.h"
 
@@ -36,29 +37,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Real files in one folder and GBK for the code page; nothing else is used here.
-class BenchDesktop : public Desktop {
+class BenchDesktop : public testing::QuietDesktop {
 public:
     explicit BenchDesktop(fs::path folder) : folder_(std::move(folder)) {}
 
-    bool sendKey(std::uint8_t, KeyAction) override { return true; }
-    void sleepMs(int) override {}
-    double monotonicMs() override { return 0; }
-    void setTopmost(bool) override {}
-    double screenWidthTwips() override { return 28800; }
-    double windowLeftTwips() override { return 0; }
-    double windowWidthTwips() override { return 9210; }
-    void setWindowLeftTwips(double) override {}
-    bool isForegroundWindow() override { return false; }
-    void hookHotKey(int, int, int) override {}
-    void unhookHotKey() override {}
-    void messageBox(const std::u16string&) override {}
-    void endProgram() override {}
-    bool clearClipboard() override { return true; }
-    bool setClipboardText(const std::u16string&) override { return true; }
     std::u16string programDirectory() override {
         return utf8ToUtf16(folder_.string()).value_or(u"");
     }
-    char16_t pathSeparator() override { return u'/'; }
     bool isRegularFile(const std::u16string& path) override {
         return fs::is_regular_file(toPath(path));
     }
@@ -83,10 +68,6 @@ public:
         fs::rename(temp, toPath(path), ec);
         return ec ? IoResult::failure(u"rename failed") : IoResult::success();
     }
-    std::optional<std::u16string> decodeAnsi(std::string_view bytes) override {
-        return gbk::decode(bytes);
-    }
-    std::optional<Bytes> encodeAnsi(std::u16string_view text) override { return gbk::encode(text); }
 
 private:
     static fs::path toPath(const std::u16string& path) { return fs::path(utf16ToUtf8(path)); }

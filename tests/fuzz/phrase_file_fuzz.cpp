@@ -21,34 +21,19 @@
 #include "phrases/phrase_store.h"
 #include "phrases/phrase_text.h"
 #include "platform/desktop.h"
+#include "fakes/quiet_desktop.h"
 #include "platform/posix/gbk_codec.h"
 
 namespace kvchat {
 namespace {
 
 // Files in memory, GBK as the code page; everything else does nothing.
-class MemoryDesktop : public Desktop {
+class MemoryDesktop : public testing::QuietDesktop {
 public:
     std::map<std::u16string, Bytes> files;
     bool failWrites = false;
 
-    bool sendKey(std::uint8_t, KeyAction) override { return true; }
-    void sleepMs(int) override {}
-    double monotonicMs() override { return 0; }
-    void setTopmost(bool) override {}
-    double screenWidthTwips() override { return 28800; }
-    double windowLeftTwips() override { return 0; }
-    double windowWidthTwips() override { return 9210; }
-    void setWindowLeftTwips(double) override {}
-    bool isForegroundWindow() override { return false; }
-    void hookHotKey(int, int, int) override {}
-    void unhookHotKey() override {}
-    void messageBox(const std::u16string&) override {}
-    void endProgram() override {}
-    bool clearClipboard() override { return true; }
-    bool setClipboardText(const std::u16string&) override { return true; }
     std::u16string programDirectory() override { return u"/program"; }
-    char16_t pathSeparator() override { return u'/'; }
     bool isRegularFile(const std::u16string& path) override { return files.contains(path); }
     std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) override {
         const auto found = files.find(path);
@@ -63,10 +48,6 @@ public:
         files[path] = bytes;
         return IoResult::success();
     }
-    std::optional<std::u16string> decodeAnsi(std::string_view bytes) override {
-        return gbk::decode(bytes);
-    }
-    std::optional<Bytes> encodeAnsi(std::u16string_view text) override { return gbk::encode(text); }
 };
 
 void check(bool condition, const char* what) {

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "fakes/quiet_desktop.h"
 #include "phrases/phrase_store.h"
 #include "phrases/phrase_text.h"
 #include "platform/desktop.h"
-#include "fakes/quiet_desktop.h"
 #include "platform/posix/gbk_codec.h"
 #include "platform/utf8.h"
 
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 // Real files in one folder and GBK for the code page; nothing else is used here.
 class BenchDesktop : public testing::QuietDesktop {
-public:
+  public:
     explicit BenchDesktop(fs::path folder) : folder_(std::move(folder)) {}
 
     std::u16string programDirectory() override {
@@ -69,7 +69,7 @@ public:
         return ec ? IoResult::failure(u"rename failed") : IoResult::success();
     }
 
-private:
+  private:
     static fs::path toPath(const std::u16string& path) { return fs::path(utf16ToUtf8(path)); }
     fs::path folder_;
 };
@@ -227,7 +227,7 @@ KVCHAT_PHRASE_BENCH(Delete);
 
 // Prints the usual console output and keeps each repetition's figures for the table.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Figures {
         double milliseconds;
         double baselineMilliseconds;

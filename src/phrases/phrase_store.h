@@ -10,7 +10,7 @@
 namespace kvchat {
 
 class PhraseStore {
-public:
+  public:
     explicit PhraseStore(Desktop& desktop);
 
     // Reads config.txt into a phrase text (a lone CR LF without a file). Nothing, with a
@@ -27,7 +27,7 @@ public:
 
     std::u16string path() const;
 
-private:
+  private:
     std::u16string backupPath() const;
     // Keeps the damaged file's original bytes as config.txt.bak before it is first overwritten.
     bool backUpOriginal(std::u16string& errorMessage);

@@ -58,7 +58,7 @@ std::u16string listItem(std::size_t number, std::u16string_view phrase) {
 // Joins values the way the edit command builds its content: while the result is still empty a
 // value simply becomes it, so empty values before the first non-empty one leave no trace.
 class EditJoin {
-public:
+  public:
     explicit EditJoin(std::size_t expectedSize) { content_.reserve(expectedSize); }
     void add(std::u16string_view value) {
         if (!content_.empty()) content_ += kCrLf;
@@ -66,7 +66,7 @@ public:
     }
     std::u16string take() { return std::move(content_); }
 
-private:
+  private:
     std::u16string content_;
 };
 

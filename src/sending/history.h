@@ -8,7 +8,7 @@
 namespace kvchat {
 
 class History {
-public:
+  public:
     History();
 
     // Puts a sent text into slot 1; every slot moves one down and slot 10's text is dropped.
@@ -19,7 +19,7 @@ public:
     std::u16string menuCaption(int slot) const;
     const std::u16string& sendText(int slot) const;
 
-private:
+  private:
     struct Slot {
         std::u16string shown;  // history text: what the caption shows before its "...&d" suffix
         std::u16string full;   // the text as it was sent

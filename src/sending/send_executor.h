@@ -10,7 +10,7 @@ namespace kvchat {
 
 // The window-side effects of the logic steps.
 class SendTarget {
-public:
+  public:
     virtual ~SendTarget() = default;
     virtual void recordHistory(const std::u16string& text) = 0;
     virtual void setHistoryFlag() = 0;

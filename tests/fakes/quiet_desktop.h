@@ -8,7 +8,7 @@
 namespace kvchat::testing {
 
 class QuietDesktop : public Desktop {
-public:
+  public:
     bool sendKey(std::uint8_t, KeyAction) override { return true; }
     void sleepMs(int) override {}
     double monotonicMs() override { return 0; }

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "app/menu_table.h"
+#include "fakes/quiet_desktop.h"
 #include "phrases/phrase_store.h"
 #include "phrases/phrase_text.h"
 #include "platform/desktop.h"
-#include "fakes/quiet_desktop.h"
 #include "platform/posix/gbk_codec.h"
 
 namespace kvchat {
@@ -29,7 +29,7 @@ namespace {
 
 // Files in memory, GBK as the code page; everything else does nothing.
 class MemoryDesktop : public testing::QuietDesktop {
-public:
+  public:
     std::map<std::u16string, Bytes> files;
     bool failWrites = false;
 

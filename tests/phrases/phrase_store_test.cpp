@@ -38,7 +38,7 @@ bool runningAsRoot() {
 }
 
 class PhraseStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kvchat-phrases-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

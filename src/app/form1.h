@@ -66,8 +66,6 @@ class Form1 : private SendTarget {
     void ouiuehfisuhf_Click();       // about
     void checkget_Click();           // show key codes in the caption
 
-    const History& history() const { return history_; }
-
   private:
     // SendTarget: the logic steps of a send.
     void recordHistory(const std::u16string& text) override;

@@ -79,7 +79,7 @@ struct Fixture {
     fs::path folder;
     std::unique_ptr<BenchDesktop> desktop;
     Bytes fileBytes;
-    std::u16string listword;
+    std::u16string phraseText;
 };
 
 std::u16string sampleLine(int i) {
@@ -111,7 +111,7 @@ Fixture& fixtureFor(int lines) {
     std::ofstream(fs::path(pattern) / "config.txt", std::ios::binary)
         .write(fixture.fileBytes.data(), static_cast<std::streamsize>(fixture.fileBytes.size()));
     std::u16string message;
-    fixture.listword = PhraseStore(*fixture.desktop).load(message).value();
+    fixture.phraseText = PhraseStore(*fixture.desktop).load(message).value();
     return fixtures().emplace(lines, std::move(fixture)).first->second;
 }
 
@@ -155,9 +155,9 @@ void LoadAndRender(benchmark::State& state) {
         [&] {
             PhraseStore store(*fixture.desktop);
             std::u16string message;
-            const std::u16string listword = store.load(message).value();
-            benchmark::DoNotOptimize(renderListItems(listword));
-            benchmark::DoNotOptimize(renderQuickCaptions(listword));
+            const std::u16string phraseText = store.load(message).value();
+            benchmark::DoNotOptimize(renderListItems(phraseText));
+            benchmark::DoNotOptimize(renderQuickCaptions(phraseText));
         });
 }
 
@@ -174,22 +174,22 @@ void runCommand(benchmark::State& state, BuildContent build, bool refreshCaption
     runPaired(
         state, fixture,
         [&] {
-            const Bytes bytes = fixture.desktop->encodeAnsi(fixture.listword).value();
+            const Bytes bytes = fixture.desktop->encodeAnsi(fixture.phraseText).value();
             if (!fixture.desktop->replaceFile(path, bytes).ok) state.SkipWithError("write");
         },
         [&] {
-            const std::u16string content = build(fixture.listword);
+            const std::u16string content = build(fixture.phraseText);
             if (!store.save(content, message)) state.SkipWithError("save failed");
-            const std::u16string listword = content + u"\r\n";
-            benchmark::DoNotOptimize(renderListItems(listword));
-            if (refreshCaptions) benchmark::DoNotOptimize(renderQuickCaptions(listword));
+            const std::u16string phraseText = content + u"\r\n";
+            benchmark::DoNotOptimize(renderListItems(phraseText));
+            if (refreshCaptions) benchmark::DoNotOptimize(renderQuickCaptions(phraseText));
         });
 }
 
 void Create(benchmark::State& state) {
     runCommand(
         state,
-        [](const std::u16string& listword) { return createContent(listword, u"新的语句 new"); },
+        [](const std::u16string& phraseText) { return createContent(phraseText, u"新的语句 new"); },
         true);
 }
 
@@ -197,8 +197,8 @@ void Edit(benchmark::State& state) {
     const int middle = static_cast<int>(state.range(0) / 2);
     runCommand(
         state,
-        [middle](const std::u16string& listword) {
-            return editContent(listword, middle, u"改过的语句 edited");
+        [middle](const std::u16string& phraseText) {
+            return editContent(phraseText, middle, u"改过的语句 edited");
         },
         true);
 }
@@ -206,7 +206,8 @@ void Edit(benchmark::State& state) {
 void Delete(benchmark::State& state) {
     const int middle = static_cast<int>(state.range(0) / 2);
     runCommand(
-        state, [middle](const std::u16string& listword) { return deleteContent(listword, middle); },
+        state,
+        [middle](const std::u16string& phraseText) { return deleteContent(phraseText, middle); },
         false);
 }
 

@@ -30,18 +30,18 @@ inline constexpr int kOpenTop = 2400;
 inline constexpr int kGb2312Charset = 134;
 
 // Controls, top of the z-order first.
-inline constexpr Rect kText1{480, 7400, 8130, 1335};      // input box
-inline constexpr Rect kList1{480, 2080, 8130, 5310};      // phrase list
-inline constexpr Rect kImage3{0, 1875, 495, 7695};        // invisible strip: the mouse docks here
-inline constexpr Rect kImage1{480, 240, 8130, 1650};      // banner, stretched
-inline constexpr Rect kImage2{-840, -600, 10695, 10755};  // background at its own size
+inline constexpr Rect kInputBox{480, 7400, 8130, 1335};       // the text to send
+inline constexpr Rect kPhraseList{480, 2080, 8130, 5310};     // the saved phrases, numbered
+inline constexpr Rect kEdgeStrip{0, 1875, 495, 7695};         // invisible: the pointer docks here
+inline constexpr Rect kBanner{480, 240, 8130, 1650};          // picture, stretched
+inline constexpr Rect kBackground{-840, -600, 10695, 10755};  // picture at its own size
 
-inline constexpr Rgb kText1Back{0, 0, 0};
-inline constexpr Rgb kText1Fore{255, 255, 0};
-inline constexpr Rgb kList1Back{64, 64, 0};
-inline constexpr Rgb kList1Fore{255, 255, 0};
+inline constexpr Rgb kInputBoxBack{0, 0, 0};
+inline constexpr Rgb kInputBoxFore{255, 255, 0};
+inline constexpr Rgb kPhraseListBack{64, 64, 0};
+inline constexpr Rgb kPhraseListFore{255, 255, 0};
 
-inline constexpr Font kText1Font{u"宋体", 1575, 700, kGb2312Charset};
-inline constexpr Font kList1Font{u"宋体", 1200, 400, kGb2312Charset};
+inline constexpr Font kInputBoxFont{u"宋体", 1575, 700, kGb2312Charset};
+inline constexpr Font kPhraseListFont{u"宋体", 1200, 400, kGb2312Charset};
 
 }  // namespace kvchat::design

@@ -14,10 +14,23 @@ constexpr bool idsFollowTableOrder() {
 }
 static_assert(idsFollowTableOrder(), "command ids index the table");
 
-// yj0..yj29 and lisi1..lisi9, lisi0 are consecutive rows of the table.
-static_assert(static_cast<int>(CommandId::yj9) + 2 == static_cast<int>(CommandId::yj10));
-static_assert(static_cast<int>(CommandId::yj19) + 2 == static_cast<int>(CommandId::yj20));
-static_assert(static_cast<int>(CommandId::lisi1) + 9 == static_cast<int>(CommandId::lisi0));
+// The quick commands of each menu and the history slots are consecutive rows of the table.
+static_assert(static_cast<int>(CommandId::QuickCommand10) + 2 ==
+              static_cast<int>(CommandId::QuickCommand11));
+static_assert(static_cast<int>(CommandId::QuickCommand20) + 2 ==
+              static_cast<int>(CommandId::QuickCommand21));
+static_assert(static_cast<int>(CommandId::HistorySlot1) + kHistorySlotCount - 1 ==
+              static_cast<int>(CommandId::HistorySlot10));
+
+struct OptionItem {
+    WindowOption option;
+    CommandId id;
+};
+constexpr OptionItem kOptionItems[] = {
+    {WindowOption::KeepOnTop, CommandId::KeepOnTop},
+    {WindowOption::ClickFillsInput, CommandId::ClickFillsInput},
+    {WindowOption::ShowKeyCodes, CommandId::ShowKeyCodes},
+};
 }  // namespace
 
 std::span<const MenuItem> menuItems() {
@@ -60,27 +73,41 @@ std::u16string shortcutText(const Shortcut& shortcut) {
     return text;
 }
 
-CommandId quickCommandId(int k) {
-    // The three quick-command menus each have a row of their own between their ten items.
-    const int menuGap = k / 10;
-    return static_cast<CommandId>(static_cast<int>(CommandId::yj0) + k + menuGap);
+CommandId quickCommand(int position) {
+    // The three quick-command menus each have a row of their own before their ten items.
+    const int menuGap = position / 10;
+    return static_cast<CommandId>(static_cast<int>(CommandId::QuickCommand1) + position + menuGap);
 }
 
-CommandId historySlotId(int slot) {
-    return static_cast<CommandId>(static_cast<int>(CommandId::lisi1) + slot - 1);
+CommandId historySlot(int slot) {
+    return static_cast<CommandId>(static_cast<int>(CommandId::HistorySlot1) + slot - 1);
 }
 
-std::optional<int> quickCommandIndex(CommandId id) {
-    for (int k = 0; k < kQuickCommandCount; ++k) {
-        if (quickCommandId(k) == id) return k;
+std::optional<int> quickCommandPosition(CommandId id) {
+    for (int position = 0; position < kQuickCommandCount; ++position) {
+        if (quickCommand(position) == id) return position;
     }
     return std::nullopt;
 }
 
-std::optional<int> historySlotIndex(CommandId id) {
-    const int slot = static_cast<int>(id) - static_cast<int>(CommandId::lisi1) + 1;
+std::optional<int> historySlotOf(CommandId id) {
+    const int slot = static_cast<int>(id) - static_cast<int>(CommandId::HistorySlot1) + 1;
     if (slot < 1 || slot > kHistorySlotCount) return std::nullopt;
     return slot;
+}
+
+CommandId optionCommand(WindowOption option) {
+    for (const OptionItem& item : kOptionItems) {
+        if (item.option == option) return item.id;
+    }
+    return CommandId::KeepOnTop;  // every option has its row above
+}
+
+std::optional<WindowOption> optionOf(CommandId id) {
+    for (const OptionItem& item : kOptionItems) {
+        if (item.id == id) return item.option;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kvchat

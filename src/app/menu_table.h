@@ -2,14 +2,19 @@
 // The window's whole menu tree as one table. The command ids, the menu bar and the accelerator
 // table are all built from it, so a caption, shortcut or check mark is written down once.
 //
-// Each row: X(control name, parent, caption, shortcut, initial check mark). The control names
-// are the ones the window has always had; the comment after each row says what it means.
-// Rows are in menu order; a parent comes before its children.
+// Each row: X(command, parent, caption, shortcut, initial check mark); the command names the
+// item's id (CommandId::SendChat). Rows are in menu order; a parent comes before its children.
+// The captions of the quick-command items and history slots are the ones their own modules
+// start them with.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "phrases/quick_commands.h"
+#include "platform/form_view.h"
+#include "sending/history.h"
 
 namespace kvchat {
 
@@ -31,67 +36,75 @@ struct Shortcut {
 
 enum class CheckMark : std::uint8_t { NoMark, Off, On };
 
+// The captions the quick-command items and the history slots start with, for the table below.
+constexpr std::u16string_view QuickCaption(int position) {
+    return kQuickCommandDesignCaptions[static_cast<std::size_t>(position)];
+}
+constexpr std::u16string_view HistoryCaption(int slot) {
+    return kHistoryDesignCaptions[static_cast<std::size_t>(slot - 1)];
+}
+
 // clang-format off
 #define KVCHAT_MENU_TABLE(X) \
-    X(lkjsdlskjdlf, MenuBar, u"菜单(&M)", NoKey, NoMark) /* menu: window and exit */ \
-    X(gotop, lkjsdlskjdlf, u"窗口置于顶层", Key(kVkF5), On) /* keep the window on top */ \
-    X(cgdxbfvdcsd, lkjsdlskjdlf, u"退出&1", Ctrl('Q'), NoMark) /* exit */ \
-    X(hkjfdfgt, MenuBar, u"聊天命令(&N)", NoKey, NoMark) /* menu: chat commands */ \
-    X(lkjldfgjldfk, hkjfdfgt, u"发送聊天", Key(kVkF4), NoMark) /* send the input box's text */ \
-    X(c1, hkjfdfgt, u"单击语句覆盖输入栏文字", Key(kVkF2), On) /* a click on a phrase fills the input box */ \
-    X(kdgfgdhtbdr, hkjfdfgt, u"清空输入栏", Key(kVkF1), NoMark) /* clear the input box */ \
-    X(gjhfdstfdhfghg, hkjfdfgt, u"历史聊天...&N", NoKey, NoMark) /* submenu: chat history */ \
-    X(lisi1, gjhfdstfdhfghg, u"开心就好...&1", NoKey, NoMark) /* history slot 1 */ \
-    X(lisi2, gjhfdstfdhfghg, u"开心就好...&2", NoKey, NoMark) /* history slot 2 */ \
-    X(lisi3, gjhfdstfdhfghg, u"开心就好...&3", NoKey, NoMark) /* history slot 3 */ \
-    X(lisi4, gjhfdstfdhfghg, u"开心就好...&4", NoKey, NoMark) /* history slot 4 */ \
-    X(lisi5, gjhfdstfdhfghg, u"开心就好...&5", NoKey, NoMark) /* history slot 5 */ \
-    X(lisi6, gjhfdstfdhfghg, u"开心就好...&6", NoKey, NoMark) /* history slot 6 */ \
-    X(lisi7, gjhfdstfdhfghg, u"开心就好...&7", NoKey, NoMark) /* history slot 7 */ \
-    X(lisi8, gjhfdstfdhfghg, u"开心就好...&8", NoKey, NoMark) /* history slot 8 */ \
-    X(lisi9, gjhfdstfdhfghg, u"开心就好...&9", NoKey, NoMark) /* history slot 9 */ \
-    X(lisi0, gjhfdstfdhfghg, u"开心就好...&0", NoKey, NoMark) /* history slot 10 */ \
-    X(jhkhgfdgh, MenuBar, u"快捷命令1+ (&1)", NoKey, NoMark) /* menu: quick commands 1 to 10 */ \
-    X(yj0, jhkhgfdgh, u"语句...&1", NoKey, NoMark) /* quick command: phrase 1 */ \
-    X(yj1, jhkhgfdgh, u"语句...&2 ", NoKey, NoMark) /* quick command: phrase 2 */ \
-    X(yj2, jhkhgfdgh, u"语句...&3", NoKey, NoMark) /* quick command: phrase 3 */ \
-    X(yj3, jhkhgfdgh, u"语句...&4", NoKey, NoMark) /* quick command: phrase 4 */ \
-    X(yj4, jhkhgfdgh, u"语句...&5", NoKey, NoMark) /* quick command: phrase 5 */ \
-    X(yj5, jhkhgfdgh, u"语句...&6", NoKey, NoMark) /* quick command: phrase 6 */ \
-    X(yj6, jhkhgfdgh, u"语句...&7", NoKey, NoMark) /* quick command: phrase 7 */ \
-    X(yj7, jhkhgfdgh, u"语句...&8", NoKey, NoMark) /* quick command: phrase 8 */ \
-    X(yj8, jhkhgfdgh, u"语句...&9", NoKey, NoMark) /* quick command: phrase 9 */ \
-    X(yj9, jhkhgfdgh, u"语句...&0", NoKey, NoMark) /* quick command: phrase 10 */ \
-    X(gjhgzfdshg, MenuBar, u"快捷命令10+ (&2)", NoKey, NoMark) /* menu: quick commands 11 to 20 */ \
-    X(yj10, gjhgzfdshg, u"语句11...&1", NoKey, NoMark) /* quick command: phrase 11 */ \
-    X(yj11, gjhgzfdshg, u"语句12...&2", NoKey, NoMark) /* quick command: phrase 12 */ \
-    X(yj12, gjhgzfdshg, u"语句13...&3", NoKey, NoMark) /* quick command: phrase 13 */ \
-    X(yj13, gjhgzfdshg, u"语句14...&4", NoKey, NoMark) /* quick command: phrase 14 */ \
-    X(yj14, gjhgzfdshg, u"语句15...&5", NoKey, NoMark) /* quick command: phrase 15 */ \
-    X(yj15, gjhgzfdshg, u"语句16...&6", NoKey, NoMark) /* quick command: phrase 16 */ \
-    X(yj16, gjhgzfdshg, u"语句17...&7", NoKey, NoMark) /* quick command: phrase 17 */ \
-    X(yj17, gjhgzfdshg, u"语句18...&8", NoKey, NoMark) /* quick command: phrase 18 */ \
-    X(yj18, gjhgzfdshg, u"语句19...&9", NoKey, NoMark) /* quick command: phrase 19 */ \
-    X(yj19, gjhgzfdshg, u"语句20...&0", NoKey, NoMark) /* quick command: phrase 20 */ \
-    X(hgfdfgerttr, MenuBar, u"快捷命令20+ (&3)", NoKey, NoMark) /* menu: quick commands 21 to 30 */ \
-    X(yj20, hgfdfgerttr, u"语句21...&1", NoKey, NoMark) /* quick command: phrase 21 */ \
-    X(yj21, hgfdfgerttr, u"语句22...&2", NoKey, NoMark) /* quick command: phrase 22 */ \
-    X(yj22, hgfdfgerttr, u"语句23...&3", NoKey, NoMark) /* quick command: phrase 23 */ \
-    X(yj23, hgfdfgerttr, u"语句24...&4", NoKey, NoMark) /* quick command: phrase 24 */ \
-    X(yj24, hgfdfgerttr, u"语句25...&5", NoKey, NoMark) /* quick command: phrase 25 */ \
-    X(yj25, hgfdfgerttr, u"语句26...&6", NoKey, NoMark) /* quick command: phrase 26 */ \
-    X(yj26, hgfdfgerttr, u"语句27...&7", NoKey, NoMark) /* quick command: phrase 27 */ \
-    X(yj27, hgfdfgerttr, u"语句28...&8", NoKey, NoMark) /* quick command: phrase 28 */ \
-    X(yj28, hgfdfgerttr, u"语句29...&9", NoKey, NoMark) /* quick command: phrase 29 */ \
-    X(yj29, hgfdfgerttr, u"语句30...&0", NoKey, NoMark) /* quick command: phrase 30 */ \
-    X(sehkdrgfdhf, MenuBar, u"编辑选中(&S)", NoKey, NoMark) /* menu: edit the phrases */ \
-    X(newhjkdxgfrdfh, sehkdrgfdhf, u"创建新语句", Ctrl('N'), NoMark) /* create a phrase from the input box */ \
-    X(hkgjhdfgfgkhjfdtg, sehkdrgfdhf, u"编辑选中", Ctrl('S'), NoMark) /* overwrite the selected phrase */ \
-    X(delhjkfged, sehkdrgfdhf, u"删除选中", Shift(kVkDelete), NoMark) /* delete the selected phrase */ \
-    X(helpljohfgdf, MenuBar, u"帮助(&H)", NoKey, NoMark) /* menu: help */ \
-    X(gfdghdffghnggb, helpljohfgdf, u"简单说明", Ctrl('H'), NoMark) /* brief description */ \
-    X(ouiuehfisuhf, helpljohfgdf, u"关于作者", NoKey, NoMark) /* about the author */ \
-    X(checkget, helpljohfgdf, u"检测键值", NoKey, Off) /* show key codes in the caption */
+    X(WindowMenu, MenuBar, u"菜单(&M)", NoKey, NoMark) /* menu: the window and exit */ \
+    X(KeepOnTop, WindowMenu, u"窗口置于顶层", Key(kVkF5), On) /* keep the window above ordinary windows */ \
+    X(Exit, WindowMenu, u"退出&1", Ctrl('Q'), NoMark) /* end the program */ \
+    X(ChatMenu, MenuBar, u"聊天命令(&N)", NoKey, NoMark) /* menu: chat commands */ \
+    X(SendChat, ChatMenu, u"发送聊天", Key(kVkF4), NoMark) /* send the input box's text to the game */ \
+    X(ClickFillsInput, ChatMenu, u"单击语句覆盖输入栏文字", Key(kVkF2), On) /* a click on a phrase puts it into the input box */ \
+    X(ClearInput, ChatMenu, u"清空输入栏", Key(kVkF1), NoMark) /* empty the input box */ \
+    X(HistoryMenu, ChatMenu, u"历史聊天...&N", NoKey, NoMark) /* submenu: the last ten texts sent */ \
+    X(HistorySlot1, HistoryMenu, HistoryCaption(1), NoKey, NoMark) /* send history slot 1 again */ \
+    X(HistorySlot2, HistoryMenu, HistoryCaption(2), NoKey, NoMark) /* send history slot 2 again */ \
+    X(HistorySlot3, HistoryMenu, HistoryCaption(3), NoKey, NoMark) /* send history slot 3 again */ \
+    X(HistorySlot4, HistoryMenu, HistoryCaption(4), NoKey, NoMark) /* send history slot 4 again */ \
+    X(HistorySlot5, HistoryMenu, HistoryCaption(5), NoKey, NoMark) /* send history slot 5 again */ \
+    X(HistorySlot6, HistoryMenu, HistoryCaption(6), NoKey, NoMark) /* send history slot 6 again */ \
+    X(HistorySlot7, HistoryMenu, HistoryCaption(7), NoKey, NoMark) /* send history slot 7 again */ \
+    X(HistorySlot8, HistoryMenu, HistoryCaption(8), NoKey, NoMark) /* send history slot 8 again */ \
+    X(HistorySlot9, HistoryMenu, HistoryCaption(9), NoKey, NoMark) /* send history slot 9 again */ \
+    X(HistorySlot10, HistoryMenu, HistoryCaption(10), NoKey, NoMark) /* send history slot 10 again */ \
+    X(QuickCommandMenu1, MenuBar, u"快捷命令1+ (&1)", NoKey, NoMark) /* menu: quick commands, phrases 1 to 10 */ \
+    X(QuickCommand1, QuickCommandMenu1, QuickCaption(0), NoKey, NoMark) /* send phrase 1 */ \
+    X(QuickCommand2, QuickCommandMenu1, QuickCaption(1), NoKey, NoMark) /* send phrase 2 */ \
+    X(QuickCommand3, QuickCommandMenu1, QuickCaption(2), NoKey, NoMark) /* send phrase 3 */ \
+    X(QuickCommand4, QuickCommandMenu1, QuickCaption(3), NoKey, NoMark) /* send phrase 4 */ \
+    X(QuickCommand5, QuickCommandMenu1, QuickCaption(4), NoKey, NoMark) /* send phrase 5 */ \
+    X(QuickCommand6, QuickCommandMenu1, QuickCaption(5), NoKey, NoMark) /* send phrase 6 */ \
+    X(QuickCommand7, QuickCommandMenu1, QuickCaption(6), NoKey, NoMark) /* send phrase 7 */ \
+    X(QuickCommand8, QuickCommandMenu1, QuickCaption(7), NoKey, NoMark) /* send phrase 8 */ \
+    X(QuickCommand9, QuickCommandMenu1, QuickCaption(8), NoKey, NoMark) /* send phrase 9 */ \
+    X(QuickCommand10, QuickCommandMenu1, QuickCaption(9), NoKey, NoMark) /* send phrase 10 */ \
+    X(QuickCommandMenu2, MenuBar, u"快捷命令10+ (&2)", NoKey, NoMark) /* menu: quick commands, phrases 11 to 20 */ \
+    X(QuickCommand11, QuickCommandMenu2, QuickCaption(10), NoKey, NoMark) /* send phrase 11 */ \
+    X(QuickCommand12, QuickCommandMenu2, QuickCaption(11), NoKey, NoMark) /* send phrase 12 */ \
+    X(QuickCommand13, QuickCommandMenu2, QuickCaption(12), NoKey, NoMark) /* send phrase 13 */ \
+    X(QuickCommand14, QuickCommandMenu2, QuickCaption(13), NoKey, NoMark) /* send phrase 14 */ \
+    X(QuickCommand15, QuickCommandMenu2, QuickCaption(14), NoKey, NoMark) /* send phrase 15 */ \
+    X(QuickCommand16, QuickCommandMenu2, QuickCaption(15), NoKey, NoMark) /* send phrase 16 */ \
+    X(QuickCommand17, QuickCommandMenu2, QuickCaption(16), NoKey, NoMark) /* send phrase 17 */ \
+    X(QuickCommand18, QuickCommandMenu2, QuickCaption(17), NoKey, NoMark) /* send phrase 18 */ \
+    X(QuickCommand19, QuickCommandMenu2, QuickCaption(18), NoKey, NoMark) /* send phrase 19 */ \
+    X(QuickCommand20, QuickCommandMenu2, QuickCaption(19), NoKey, NoMark) /* send phrase 20 */ \
+    X(QuickCommandMenu3, MenuBar, u"快捷命令20+ (&3)", NoKey, NoMark) /* menu: quick commands, phrases 21 to 30 */ \
+    X(QuickCommand21, QuickCommandMenu3, QuickCaption(20), NoKey, NoMark) /* send phrase 21 */ \
+    X(QuickCommand22, QuickCommandMenu3, QuickCaption(21), NoKey, NoMark) /* send phrase 22 */ \
+    X(QuickCommand23, QuickCommandMenu3, QuickCaption(22), NoKey, NoMark) /* send phrase 23 */ \
+    X(QuickCommand24, QuickCommandMenu3, QuickCaption(23), NoKey, NoMark) /* send phrase 24 */ \
+    X(QuickCommand25, QuickCommandMenu3, QuickCaption(24), NoKey, NoMark) /* send phrase 25 */ \
+    X(QuickCommand26, QuickCommandMenu3, QuickCaption(25), NoKey, NoMark) /* send phrase 26 */ \
+    X(QuickCommand27, QuickCommandMenu3, QuickCaption(26), NoKey, NoMark) /* send phrase 27 */ \
+    X(QuickCommand28, QuickCommandMenu3, QuickCaption(27), NoKey, NoMark) /* send phrase 28 */ \
+    X(QuickCommand29, QuickCommandMenu3, QuickCaption(28), NoKey, NoMark) /* send phrase 29 */ \
+    X(QuickCommand30, QuickCommandMenu3, QuickCaption(29), NoKey, NoMark) /* send phrase 30 */ \
+    X(PhraseMenu, MenuBar, u"编辑选中(&S)", NoKey, NoMark) /* menu: the phrase commands */ \
+    X(CreatePhrase, PhraseMenu, u"创建新语句", Ctrl('N'), NoMark) /* store the input box as a new phrase */ \
+    X(EditSelectedPhrase, PhraseMenu, u"编辑选中", Ctrl('S'), NoMark) /* overwrite the selected phrase with the input box */ \
+    X(DeleteSelectedPhrase, PhraseMenu, u"删除选中", Shift(kVkDelete), NoMark) /* delete the selected phrase */ \
+    X(HelpMenu, MenuBar, u"帮助(&H)", NoKey, NoMark) /* menu: help */ \
+    X(BriefDescription, HelpMenu, u"简单说明", Ctrl('H'), NoMark) /* show the brief description */ \
+    X(About, HelpMenu, u"关于作者", NoKey, NoMark) /* show the maker's credit line */ \
+    X(ShowKeyCodes, HelpMenu, u"检测键值", NoKey, Off) /* show each typed character's code in the caption */
 
 // clang-format on
 
@@ -105,7 +118,7 @@ enum class CommandId : int {
 
 struct MenuItem {
     CommandId id;
-    std::string_view name;  // control name
+    std::string_view name;  // the command's name, for messages
     CommandId parent;       // CommandId::MenuBar for the top-level menus
     std::u16string_view caption;
     Shortcut shortcut;
@@ -145,13 +158,14 @@ bool hasChildren(CommandId id);
 // "F5", "Ctrl+Q", "Shift+Del": how a shortcut is written beside its caption.
 std::u16string shortcutText(const Shortcut& shortcut);
 
-// Quick-command item k (0..29) is yj<k>; history slot s (1..10) is lisi1..lisi9, lisi0.
-inline constexpr int kQuickCommandCount = 30;
-inline constexpr int kHistorySlotCount = 10;
-CommandId quickCommandId(int k);
-CommandId historySlotId(int slot);
-// The quick-command index or history slot a command stands for, if it is one.
-std::optional<int> quickCommandIndex(CommandId id);
-std::optional<int> historySlotIndex(CommandId id);
+// The quick-command item of a phrase position (0..29) and the item of a history slot (1..10).
+CommandId quickCommand(int position);
+CommandId historySlot(int slot);
+// The phrase position or history slot a command stands for, if it is one.
+std::optional<int> quickCommandPosition(CommandId id);
+std::optional<int> historySlotOf(CommandId id);
+// The menu item that holds a window option as its check mark, and the other way round.
+CommandId optionCommand(WindowOption option);
+std::optional<WindowOption> optionOf(CommandId id);
 
 }  // namespace kvchat

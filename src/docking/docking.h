@@ -12,14 +12,14 @@
 namespace kvchat {
 
 enum class DockTrigger {
-    PointerOverStrip,  // the pointer moves over the strip at the window's left edge (Image3)
+    PointerOverStrip,  // the pointer moves over the strip at the window's left edge
     StripClick,        // a click on that strip
     HotKey,            // the global hotkey
     CloseRequest,      // close box, system menu, Alt+F4
     SendEnd,           // the end of every send
 };
 
-// What a move does to the input box Text1.
+// What a move does to the input box.
 enum class InputBoxEffect {
     Untouched,
     FocusCaretAtEnd,  // focus it and put the caret after its text

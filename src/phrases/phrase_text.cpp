@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/menu_table.h"
+#include "phrases/quick_commands.h"
 
 namespace kvchat {
 
@@ -28,12 +28,12 @@ std::size_t findCrLf(std::u16string_view text, std::size_t from) {
 // Calls visit(position, element) for every element but the last, in position order, until
 // visit returns false. The last element (after the final CR LF) stands for no line.
 template <typename Visit>
-void forEachElementButLast(std::u16string_view listword, Visit visit) {
+void forEachElementButLast(std::u16string_view phraseText, Visit visit) {
     std::size_t position = 0;
     std::size_t start = 0;
-    for (std::size_t end = findCrLf(listword, 0); end != std::u16string_view::npos;
-         end = findCrLf(listword, start)) {
-        if (!visit(position, listword.substr(start, end - start))) return;
+    for (std::size_t end = findCrLf(phraseText, 0); end != std::u16string_view::npos;
+         end = findCrLf(phraseText, start)) {
+        if (!visit(position, phraseText.substr(start, end - start))) return;
         ++position;
         start = end + kCrLf.size();
     }
@@ -76,22 +76,22 @@ bool isSelected(std::size_t phraseNumber, int selected) {
 
 }  // namespace
 
-std::vector<std::u16string_view> splitElements(std::u16string_view listword) {
+std::vector<std::u16string_view> splitElements(std::u16string_view phraseText) {
     std::vector<std::u16string_view> elements;
     std::size_t start = 0;
-    for (std::size_t end = findCrLf(listword, 0); end != std::u16string_view::npos;
-         end = findCrLf(listword, start)) {
-        elements.push_back(listword.substr(start, end - start));
+    for (std::size_t end = findCrLf(phraseText, 0); end != std::u16string_view::npos;
+         end = findCrLf(phraseText, start)) {
+        elements.push_back(phraseText.substr(start, end - start));
         start = end + kCrLf.size();
     }
-    elements.push_back(listword.substr(start));
+    elements.push_back(phraseText.substr(start));
     return elements;
 }
 
-std::vector<std::u16string> renderListItems(std::u16string_view listword) {
+std::vector<std::u16string> renderListItems(std::u16string_view phraseText) {
     // The elements first, so that the items are reserved once: growing a vector of strings
     // step by step moves every string again and costs more than the split.
-    const std::vector<std::u16string_view> elements = splitElements(listword);
+    const std::vector<std::u16string_view> elements = splitElements(phraseText);
     const std::size_t positions = elements.size() - 1;  // the last element is never shown
     const auto gaps = std::count_if(elements.begin(), elements.end() - 1,
                                     [](std::u16string_view element) { return element.empty(); });
@@ -104,13 +104,15 @@ std::vector<std::u16string> renderListItems(std::u16string_view listword) {
     return items;
 }
 
-std::vector<std::pair<int, std::u16string>> renderQuickCaptions(std::u16string_view listword) {
+std::vector<std::pair<int, std::u16string>> renderQuickCaptions(std::u16string_view phraseText) {
     std::vector<std::pair<int, std::u16string>> captions;
-    forEachElementButLast(listword, [&](std::size_t position, std::u16string_view element) {
+    forEachElementButLast(phraseText, [&](std::size_t position, std::u16string_view element) {
         const int k = static_cast<int>(position);
         if (k >= kQuickCommandCount) return false;
         if (!element.empty()) {
-            captions.emplace_back(k, phraseCaption(menuItem(quickCommandId(k)).caption, element));
+            captions.emplace_back(
+                k,
+                phraseCaption(kQuickCommandDesignCaptions[static_cast<std::size_t>(k)], element));
         }
         return true;
     });
@@ -126,18 +128,19 @@ std::u16string phraseCaption(std::u16string_view designCaption, std::u16string_v
     return caption;
 }
 
-std::u16string createContent(std::u16string_view listword, std::u16string_view input) {
+std::u16string createContent(std::u16string_view phraseText, std::u16string_view input) {
     std::u16string content;
-    content.reserve(listword.size() + input.size());
-    content += listword;
+    content.reserve(phraseText.size() + input.size());
+    content += phraseText;
     content += input;
     return content;
 }
 
-std::u16string editContent(std::u16string_view listword, int selected, std::u16string_view input) {
-    EditJoin join(listword.size() + input.size());
+std::u16string editContent(std::u16string_view phraseText, int selected,
+                           std::u16string_view input) {
+    EditJoin join(phraseText.size() + input.size());
     std::size_t phraseNumber = 0;
-    forEachElementButLast(listword, [&](std::size_t, std::u16string_view element) {
+    forEachElementButLast(phraseText, [&](std::size_t, std::u16string_view element) {
         if (element.empty()) return true;
         join.add(isSelected(phraseNumber, selected) ? input : element);
         ++phraseNumber;
@@ -146,12 +149,12 @@ std::u16string editContent(std::u16string_view listword, int selected, std::u16s
     return join.take();
 }
 
-std::u16string deleteContent(std::u16string_view listword, int selected) {
+std::u16string deleteContent(std::u16string_view phraseText, int selected) {
     std::u16string content;
-    content.reserve(listword.size());
+    content.reserve(phraseText.size());
     std::size_t phraseNumber = 0;
     bool first = true;
-    forEachElementButLast(listword, [&](std::size_t, std::u16string_view element) {
+    forEachElementButLast(phraseText, [&](std::size_t, std::u16string_view element) {
         if (element.empty()) return true;
         if (!isSelected(phraseNumber++, selected)) {
             if (!first) content += kCrLf;

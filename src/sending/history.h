@@ -1,11 +1,19 @@
 #pragma once
-// The history menu: ten slots lisi1..lisi9, lisi0, newest first.
+// The history menu: ten slots, newest first. Slot 1..9 is chosen with its digit once the menu is
+// open, slot 10 with 0.
 #include <array>
 #include <string>
-
-#include "app/menu_table.h"
+#include <string_view>
 
 namespace kvchat {
+
+inline constexpr int kHistorySlotCount = 10;
+
+// The captions every start begins with ("开心就好": just have fun), slot 1 first.
+inline constexpr std::array<std::u16string_view, kHistorySlotCount> kHistoryDesignCaptions{
+    u"开心就好...&1", u"开心就好...&2", u"开心就好...&3", u"开心就好...&4", u"开心就好...&5",
+    u"开心就好...&6", u"开心就好...&7", u"开心就好...&8", u"开心就好...&9", u"开心就好...&0",
+};
 
 class History {
   public:

@@ -35,10 +35,10 @@ std::u16string listFillText(std::u16string_view itemText) {
     return std::u16string(itemText.substr(start, itemText.find(u'.', start) - start));
 }
 
-std::u16string quickCommandText(std::u16string_view listword, int k) {
-    const std::optional<std::u16string_view> phrase = element(listword, k);
+std::u16string quickCommandText(std::u16string_view phraseText, int position) {
+    const std::optional<std::u16string_view> phrase = element(phraseText, position);
     if (phrase && !phrase->empty()) return std::u16string(*phrase);
-    return std::u16string(kPlaceholderWord) + asciiToText(std::to_string(k + 1));
+    return std::u16string(kPlaceholderWord) + asciiToText(std::to_string(position + 1));
 }
 
 std::u16string keyCodeText(std::int16_t code) {

@@ -6,13 +6,13 @@
 
 namespace kvchat {
 
-// What a click on a List1 item with text S puts into the input box: S when it has no ".",
+// What a click on a phrase list item with text S puts into the input box: S when it has no ".",
 // otherwise the piece between its first and second ".".
 std::u16string listFillText(std::u16string_view itemText);
 
-// What quick-command item k sends: element k of the phrase text, or "语句<k+1>" when that
-// element is missing or empty.
-std::u16string quickCommandText(std::u16string_view listword, int k);
+// What the quick-command item of a position sends: that element of the phrase text, or
+// "语句<position + 1>" when the element is missing or empty.
+std::u16string quickCommandText(std::u16string_view phraseText, int position);
 
 // The caption of the key-code display: the character code as a signed decimal number.
 std::u16string keyCodeText(std::int16_t code);

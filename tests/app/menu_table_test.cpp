@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "fakes/fake_desktop.h"
 
@@ -33,17 +34,17 @@ TEST(MenuTable, ShortcutsAndCheckMarks) {
         CheckMark check;
     };
     const Case cases[] = {
-        {CommandId::gotop, "F5", CheckMark::On},
-        {CommandId::cgdxbfvdcsd, "Ctrl+Q", CheckMark::NoMark},
-        {CommandId::lkjldfgjldfk, "F4", CheckMark::NoMark},
-        {CommandId::c1, "F2", CheckMark::On},
-        {CommandId::kdgfgdhtbdr, "F1", CheckMark::NoMark},
-        {CommandId::newhjkdxgfrdfh, "Ctrl+N", CheckMark::NoMark},
-        {CommandId::hkgjhdfgfgkhjfdtg, "Ctrl+S", CheckMark::NoMark},
-        {CommandId::delhjkfged, "Shift+Del", CheckMark::NoMark},
-        {CommandId::gfdghdffghnggb, "Ctrl+H", CheckMark::NoMark},
-        {CommandId::checkget, "", CheckMark::Off},
-        {CommandId::yj0, "", CheckMark::NoMark},
+        {CommandId::KeepOnTop, "F5", CheckMark::On},
+        {CommandId::Exit, "Ctrl+Q", CheckMark::NoMark},
+        {CommandId::SendChat, "F4", CheckMark::NoMark},
+        {CommandId::ClickFillsInput, "F2", CheckMark::On},
+        {CommandId::ClearInput, "F1", CheckMark::NoMark},
+        {CommandId::CreatePhrase, "Ctrl+N", CheckMark::NoMark},
+        {CommandId::EditSelectedPhrase, "Ctrl+S", CheckMark::NoMark},
+        {CommandId::DeleteSelectedPhrase, "Shift+Del", CheckMark::NoMark},
+        {CommandId::BriefDescription, "Ctrl+H", CheckMark::NoMark},
+        {CommandId::ShowKeyCodes, "", CheckMark::Off},
+        {CommandId::QuickCommand1, "", CheckMark::NoMark},
     };
     for (const Case& c : cases) {
         const MenuItem& item = menuItem(c.id);
@@ -56,24 +57,50 @@ TEST(MenuTable, ShortcutsAndCheckMarks) {
 }
 
 TEST(MenuTable, QuickCommandsAndHistorySlotsMapBothWays) {
-    const std::pair<int, const char*> quick[] = {
-        {0, "语句...&1"},    {1, "语句...&2 "},   {9, "语句...&0"},   {10, "语句11...&1"},
-        {19, "语句20...&0"}, {20, "语句21...&1"}, {29, "语句30...&0"}};
-    for (const auto& [k, caption] : quick) {
-        const CommandId id = quickCommandId(k);
+    const std::tuple<int, CommandId, const char*> quick[] = {
+        {0, CommandId::QuickCommand1, "语句...&1"},
+        {1, CommandId::QuickCommand2, "语句...&2 "},
+        {9, CommandId::QuickCommand10, "语句...&0"},
+        {10, CommandId::QuickCommand11, "语句11...&1"},
+        {19, CommandId::QuickCommand20, "语句20...&0"},
+        {20, CommandId::QuickCommand21, "语句21...&1"},
+        {29, CommandId::QuickCommand30, "语句30...&0"}};
+    for (const auto& [position, id, caption] : quick) {
+        EXPECT_EQ(quickCommand(position), id) << position;
         EXPECT_EQ(u8(menuItem(id).caption), caption);
-        EXPECT_EQ(quickCommandIndex(id), k);
-        EXPECT_EQ(menuItem(id).name, "yj" + std::to_string(k));
+        EXPECT_EQ(quickCommandPosition(id), position);
+        EXPECT_EQ(menuItem(id).name, "QuickCommand" + std::to_string(position + 1));
     }
     for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
-        const CommandId id = historySlotId(slot);
-        EXPECT_EQ(menuItem(id).name, "lisi" + std::to_string(slot % 10));
-        EXPECT_EQ(historySlotIndex(id), slot);
+        const CommandId id = historySlot(slot);
+        EXPECT_EQ(menuItem(id).name, "HistorySlot" + std::to_string(slot));
+        EXPECT_EQ(historySlotOf(id), slot);
         EXPECT_EQ(u8(menuItem(id).caption), "开心就好...&" + std::to_string(slot % 10));
     }
-    EXPECT_FALSE(quickCommandIndex(CommandId::gjhgzfdshg).has_value());
-    EXPECT_FALSE(historySlotIndex(CommandId::yj0).has_value());
-    EXPECT_FALSE(historySlotIndex(CommandId::gjhfdstfdhfghg).has_value());
+    EXPECT_FALSE(quickCommandPosition(CommandId::QuickCommandMenu2).has_value());
+    EXPECT_FALSE(historySlotOf(CommandId::QuickCommand1).has_value());
+    EXPECT_FALSE(historySlotOf(CommandId::HistoryMenu).has_value());
+}
+
+TEST(MenuTable, EachOptionIsACheckMarkedItem) {
+    const std::tuple<WindowOption, CommandId, CheckMark> options[] = {
+        {WindowOption::KeepOnTop, CommandId::KeepOnTop, CheckMark::On},
+        {WindowOption::ClickFillsInput, CommandId::ClickFillsInput, CheckMark::On},
+        {WindowOption::ShowKeyCodes, CommandId::ShowKeyCodes, CheckMark::Off},
+    };
+    for (const auto& [option, id, mark] : options) {
+        EXPECT_EQ(optionCommand(option), id);
+        EXPECT_EQ(optionOf(id), option);
+        EXPECT_EQ(menuItem(id).check, mark);
+    }
+    EXPECT_FALSE(optionOf(CommandId::SendChat).has_value());
+    int checkMarked = 0;
+    for (const MenuItem& item : menuItems()) {
+        if (item.check == CheckMark::NoMark) continue;
+        ++checkMarked;
+        EXPECT_TRUE(optionOf(item.id).has_value()) << item.name;
+    }
+    EXPECT_EQ(checkMarked, 3);
 }
 
 }  // namespace

@@ -5,41 +5,48 @@
 namespace kvchat::testing {
 
 FakeFormView::FakeFormView() {
-    for (const MenuItem& item : menuItems()) {
-        captions[item.id] = std::u16string(item.caption);
-        if (item.check != CheckMark::NoMark) checks[item.id] = item.check == CheckMark::On;
-    }
+    std::copy(kQuickCommandDesignCaptions.begin(), kQuickCommandDesignCaptions.end(),
+              quickCaptions.begin());
+    std::copy(kHistoryDesignCaptions.begin(), kHistoryDesignCaptions.end(),
+              historyCaptions.begin());
+    options = {{WindowOption::KeepOnTop, true},
+               {WindowOption::ClickFillsInput, true},
+               {WindowOption::ShowKeyCodes, false}};
 }
 
-void FakeFormView::setText1(const std::u16string& value) {
+void FakeFormView::setInputText(const std::u16string& value) {
     text = value;
     caret = 0;
-    calls.push_back("text1 " + u8(value));
+    calls.push_back("input " + u8(value));
 }
 
-void FakeFormView::focusText1() {
-    text1Focused = true;
-    calls.push_back("focus text1");
+void FakeFormView::focusInputBox() {
+    inputFocused = true;
+    calls.push_back("focus input");
 }
 
-void FakeFormView::setText1Caret(std::size_t index) {
+void FakeFormView::setInputCaret(std::size_t index) {
     caret = index;
     calls.push_back("caret " + std::to_string(index));
 }
 
-void FakeFormView::setListItems(const std::vector<std::u16string>& newItems) {
+void FakeFormView::setPhraseListItems(const std::vector<std::u16string>& newItems) {
     items = newItems;
     selected = -1;
     ++listRenderings;
 }
 
-std::u16string FakeFormView::listSelectedText() {
+std::u16string FakeFormView::selectedPhraseItemText() {
     if (selected < 0 || selected >= static_cast<int>(items.size())) return {};
     return items[static_cast<std::size_t>(selected)];
 }
 
-void FakeFormView::setMenuCaption(CommandId id, const std::u16string& caption) {
-    captions[id] = caption;
+void FakeFormView::setQuickCommandCaption(int position, const std::u16string& caption) {
+    quickCaptions.at(static_cast<std::size_t>(position)) = caption;
+}
+
+void FakeFormView::setHistoryCaption(int slot, const std::u16string& caption) {
+    historyCaptions.at(static_cast<std::size_t>(slot - 1)) = caption;
 }
 
 }  // namespace kvchat::testing

@@ -17,10 +17,10 @@
 #include <map>
 #include <string>
 
-#include "app/menu_table.h"
 #include "fakes/quiet_desktop.h"
 #include "phrases/phrase_store.h"
 #include "phrases/phrase_text.h"
+#include "phrases/quick_commands.h"
 #include "platform/desktop.h"
 #include "platform/posix/gbk_codec.h"
 
@@ -107,24 +107,25 @@ std::u16string readAsLines(std::u16string_view fileText) {
     return phraseText + u"\r\n";
 }
 
-void checkPhraseText(std::u16string_view listword) {
-    check(listword.ends_with(kCrLf), "phrase text ends with CR LF");
-    const auto elements = splitElements(listword);
+void checkPhraseText(std::u16string_view phraseText) {
+    check(phraseText.ends_with(kCrLf), "phrase text ends with CR LF");
+    const auto elements = splitElements(phraseText);
     for (std::u16string_view element : elements) {
         check(element.find_first_of(u"\r\n") == std::u16string_view::npos,
               "no CR or LF inside an element");
     }
-    check(listword == kCrLf || !elements.front().empty(), "no gap before the first phrase");
+    check(phraseText == kCrLf || !elements.front().empty(), "no gap before the first phrase");
 }
 
-void checkRenderings(std::u16string_view listword) {
-    const auto elements = splitElements(listword);
+void checkRenderings(std::u16string_view phraseText) {
+    const auto elements = splitElements(phraseText);
     std::size_t phrases = 0;
     for (std::size_t i = 0; i + 1 < elements.size(); ++i) phrases += !elements[i].empty();
-    check(renderListItems(listword).size() == phrases, "one list item per phrase");
-    for (const auto& [k, caption] : renderQuickCaptions(listword)) {
+    check(renderListItems(phraseText).size() == phrases, "one list item per phrase");
+    for (const auto& [k, caption] : renderQuickCaptions(phraseText)) {
         check(k >= 0 && k < kQuickCommandCount, "caption of a quick-command item");
-        check(caption.size() <= menuItem(quickCommandId(k)).caption.size() + 5 + 15,
+        check(caption.size() <=
+                  kQuickCommandDesignCaptions[static_cast<std::size_t>(k)].size() + 5 + 15,
               "caption no longer than design caption, separator and 15 units");
     }
 }

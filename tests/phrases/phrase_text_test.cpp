@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_table.h"
 #include "fakes/fake_desktop.h"
+#include "phrases/quick_commands.h"
 
 namespace kvchat {
 namespace {
@@ -21,9 +21,9 @@ std::vector<std::string> u8All(const std::vector<std::u16string>& texts) {
     return result;
 }
 
-std::map<int, std::string> captionsOf(std::u16string_view listword) {
+std::map<int, std::string> captionsOf(std::u16string_view phraseText) {
     std::map<int, std::string> result;
-    for (const auto& [k, caption] : renderQuickCaptions(listword)) {
+    for (const auto& [k, caption] : renderQuickCaptions(phraseText)) {
         EXPECT_TRUE(result.emplace(k, u8(caption)).second) << "item " << k << " twice";
     }
     return result;
@@ -31,14 +31,14 @@ std::map<int, std::string> captionsOf(std::u16string_view listword) {
 
 // n phrases "p", one per position, as a phrase text.
 std::u16string manyPhrases(int n) {
-    std::u16string listword;
-    for (int i = 0; i < n; ++i) listword += u"p\r\n";
-    return listword;
+    std::u16string phraseText;
+    for (int i = 0; i < n; ++i) phraseText += u"p\r\n";
+    return phraseText;
 }
 
 TEST(SplitElements, SplitsAtCrLfOnlyAndAlwaysEndsWithTheElementAfterTheLastCrLf) {
     struct Case {
-        std::u16string listword;
+        std::u16string phraseText;
         std::vector<std::u16string> elements;
     };
     const Case cases[] = {
@@ -50,15 +50,15 @@ TEST(SplitElements, SplitsAtCrLfOnlyAndAlwaysEndsWithTheElementAfterTheLastCrLf)
     };
     for (const Case& c : cases) {
         std::vector<std::u16string> got;
-        for (std::u16string_view element : splitElements(c.listword)) got.emplace_back(element);
-        EXPECT_EQ(u8All(got), u8All(c.elements)) << u8(c.listword);
+        for (std::u16string_view element : splitElements(c.phraseText)) got.emplace_back(element);
+        EXPECT_EQ(u8All(got), u8All(c.elements)) << u8(c.phraseText);
     }
 }
 
 TEST(RenderListItems, NumbersEachPhraseByItsPositionAndSkipsGaps) {
     struct Case {
         const char16_t* what;
-        std::u16string listword;
+        std::u16string phraseText;
         std::vector<std::string> items;
     };
     const Case cases[] = {
@@ -77,14 +77,14 @@ TEST(RenderListItems, NumbersEachPhraseByItsPositionAndSkipsGaps) {
           "12.12"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(u8All(renderListItems(c.listword)), c.items) << u8(c.what);
+        EXPECT_EQ(u8All(renderListItems(c.phraseText)), c.items) << u8(c.what);
     }
 }
 
 TEST(RenderListItems, NumbersGoOnPast32767) {
-    std::u16string listword = manyPhrases(40000);
-    listword += u"\r\nlast\r\n";  // a gap at position 40000, then a phrase at 40001
-    const std::vector<std::u16string> items = renderListItems(listword);
+    std::u16string phraseText = manyPhrases(40000);
+    phraseText += u"\r\nlast\r\n";  // a gap at position 40000, then a phrase at 40001
+    const std::vector<std::u16string> items = renderListItems(phraseText);
     ASSERT_EQ(items.size(), 40001u);
     EXPECT_EQ(u8(items[32766]), "32767.p");
     EXPECT_EQ(u8(items[32767]), "32768.p");
@@ -97,7 +97,7 @@ TEST(RenderQuickCaptions, DesignCaptionThenTheFirst15UnitsOfThePhraseAtTheItemsP
     const std::u16string sixteen = fifteen + u"六";
     struct Case {
         const char16_t* what;
-        std::u16string listword;
+        std::u16string phraseText;
         std::map<int, std::string> captions;
     };
     const Case cases[] = {
@@ -105,14 +105,14 @@ TEST(RenderQuickCaptions, DesignCaptionThenTheFirst15UnitsOfThePhraseAtTheItemsP
         {u"gap keeps its item untouched",
          u"A\r\n\r\nB\r\n",
          {{0, "语句...&1 ... A"}, {2, "语句...&3 ... B"}}},
-        {u"yj1 keeps the blank of its design caption", u"\r\nT\r\n", {{1, "语句...&2  ... T"}}},
+        {u"item 2 keeps the blank of its design caption", u"\r\nT\r\n", {{1, "语句...&2  ... T"}}},
         {u"15 units whole", fifteen + u"\r\n", {{0, "语句...&1 ... " + u8(fifteen)}}},
         {u"16 units lose the last", sixteen + u"\r\n", {{0, "语句...&1 ... " + u8(fifteen)}}},
         {u"ampersand unchanged", u"R&D\r\n", {{0, "语句...&1 ... R&D"}}},
         {u"blanks are a phrase", u"   \r\n", {{0, "语句...&1 ...    "}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(captionsOf(c.listword), c.captions) << u8(c.what);
+        EXPECT_EQ(captionsOf(c.phraseText), c.captions) << u8(c.what);
     }
     // Units, not code points: an emoji as the 15th and 16th unit is cut in half.
     const auto cut = renderQuickCaptions(u"12345678901234\U0001F600\r\n");
@@ -121,15 +121,17 @@ TEST(RenderQuickCaptions, DesignCaptionThenTheFirst15UnitsOfThePhraseAtTheItemsP
 }
 
 TEST(RenderQuickCaptions, ThirtyItemsAcrossTheThreeMenusAndNothingFromPosition30On) {
-    std::u16string listword;
-    for (int i = 0; i < 31; ++i) listword += u"p" + u16(std::to_string(i)) + u"\r\n";
-    const std::map<int, std::string> captions = captionsOf(listword);
+    std::u16string phraseText;
+    for (int i = 0; i < 31; ++i) phraseText += u"p" + u16(std::to_string(i)) + u"\r\n";
+    const std::map<int, std::string> captions = captionsOf(phraseText);
     ASSERT_EQ(captions.size(), 30u);
     EXPECT_EQ(captions.at(9), "语句...&0 ... p9");
     EXPECT_EQ(captions.at(10), "语句11...&1 ... p10");
     EXPECT_EQ(captions.at(29), "语句30...&0 ... p29");
     for (int k = 0; k < kQuickCommandCount; ++k) {
-        EXPECT_TRUE(captions.at(k).starts_with(u8(menuItem(quickCommandId(k)).caption))) << k;
+        EXPECT_TRUE(captions.at(k).starts_with(
+            u8(kQuickCommandDesignCaptions[static_cast<std::size_t>(k)])))
+            << k;
     }
 }
 
@@ -138,17 +140,17 @@ TEST(RenderQuickCaptions, ThirtyItemsAcrossTheThreeMenusAndNothingFromPosition30
 TEST(RenderQuickCaptions, RepeatedCreatesNeverLengthenACaption) {
     std::map<int, std::u16string> menu;
     for (int k = 0; k < kQuickCommandCount; ++k) {
-        menu[k] = std::u16string(menuItem(quickCommandId(k)).caption);
+        menu[k] = std::u16string(kQuickCommandDesignCaptions[static_cast<std::size_t>(k)]);
     }
-    std::u16string listword = u"\r\n";
+    std::u16string phraseText = u"\r\n";
     for (int i = 0; i < 5; ++i) {
-        listword = createContent(listword, u"一二三四五六七八九十一二三四五六七") + u"\r\n";
-        for (auto& [k, caption] : renderQuickCaptions(listword)) menu[k] = caption;
+        phraseText = createContent(phraseText, u"一二三四五六七八九十一二三四五六七") + u"\r\n";
+        for (auto& [k, caption] : renderQuickCaptions(phraseText)) menu[k] = caption;
     }
     EXPECT_EQ(u8(menu[0]), "语句...&1");  // position 0 is a gap: design caption kept
     for (int k = 1; k <= 5; ++k) {
-        EXPECT_EQ(u8(menu[k]),
-                  u8(menuItem(quickCommandId(k)).caption) + " ... 一二三四五六七八九十一二三四五")
+        EXPECT_EQ(u8(menu[k]), u8(kQuickCommandDesignCaptions[static_cast<std::size_t>(k)]) +
+                                   " ... 一二三四五六七八九十一二三四五")
             << k;
     }
 }
@@ -157,7 +159,7 @@ TEST(RenderQuickCaptions, RepeatedCreatesNeverLengthenACaption) {
 // what the user sees afterwards.
 struct CommandCase {
     const char16_t* what;
-    std::u16string listword;
+    std::u16string phraseText;
     int selected;
     std::u16string input;
     std::u16string content;
@@ -194,7 +196,7 @@ TEST(CreateContent, AppendsTheInputAsTheElementAfterTheLastOne) {
          u"A\r\n a.b ",
          {"1.A", "2. a.b "}},
     };
-    for (const CommandCase& c : cases) expectCommand(c, createContent(c.listword, c.input));
+    for (const CommandCase& c : cases) expectCommand(c, createContent(c.phraseText, c.input));
 }
 
 TEST(EditContent, ReplacesTheSelectedPhraseCountingPhrasesNotPositions) {
@@ -258,7 +260,7 @@ TEST(EditContent, ReplacesTheSelectedPhraseCountingPhrasesNotPositions) {
         {u"input used unchanged", u"a\r\n", 0, u"  不同 ", u"  不同 ", {"1.  不同 "}},
     };
     for (const CommandCase& c : cases) {
-        expectCommand(c, editContent(c.listword, c.selected, c.input));
+        expectCommand(c, editContent(c.phraseText, c.selected, c.input));
     }
 }
 
@@ -284,18 +286,18 @@ TEST(DeleteContent, RemovesTheSelectedPhraseAndClosesEveryGap) {
         {u"leading gap closed", u"\r\nT\r\n", -1, u"", u"T", {"1.T"}},
         {u"empty store", u"\r\n", -1, u"", u"", {}},
     };
-    for (const CommandCase& c : cases) expectCommand(c, deleteContent(c.listword, c.selected));
+    for (const CommandCase& c : cases) expectCommand(c, deleteContent(c.phraseText, c.selected));
 }
 
 TEST(PhraseCommands, WorkPastThe32767thPhrase) {
-    const std::u16string listword = manyPhrases(33000);
-    const std::u16string created = createContent(listword, u"new") + u"\r\n";
+    const std::u16string phraseText = manyPhrases(33000);
+    const std::u16string created = createContent(phraseText, u"new") + u"\r\n";
     EXPECT_EQ(u8(renderListItems(created).back()), "33001.new");
 
-    const std::u16string edited = editContent(listword, 32999, u"x") + u"\r\n";
+    const std::u16string edited = editContent(phraseText, 32999, u"x") + u"\r\n";
     EXPECT_EQ(u8(renderListItems(edited).back()), "33000.x");
 
-    const std::u16string deleted = deleteContent(listword, 32767) + u"\r\n";
+    const std::u16string deleted = deleteContent(phraseText, 32767) + u"\r\n";
     const std::vector<std::u16string> items = renderListItems(deleted);
     EXPECT_EQ(items.size(), 32999u);
     EXPECT_EQ(u8(items.back()), "32999.p");

@@ -22,7 +22,8 @@ TEST(History, StartsWithTheDesignCaptions) {
     for (int slot = 1; slot <= kHistorySlotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(u8(history.menuCaption(slot)), "开心就好...&" + digitOf(slot));
-        EXPECT_EQ(history.menuCaption(slot), menuItem(historySlotId(slot)).caption);
+        EXPECT_EQ(history.menuCaption(slot),
+                  kHistoryDesignCaptions[static_cast<std::size_t>(slot - 1)]);
         EXPECT_EQ(u8(history.sendText(slot)), "开心就好");
     }
 }

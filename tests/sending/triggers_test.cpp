@@ -27,8 +27,8 @@ TEST(Triggers, ListFillText) {
 
 TEST(Triggers, QuickCommandTextTakesThePhraseOrAPlaceholder) {
     struct Case {
-        const char* listword;
-        int k;
+        const char* phraseText;
+        int position;
         const char* text;
     };
     const Case cases[] = {
@@ -51,8 +51,8 @@ TEST(Triggers, QuickCommandTextTakesThePhraseOrAPlaceholder) {
         {"a\r\n", 29, "语句30"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(u8(quickCommandText(u16(c.listword), c.k)), c.text)
-            << "yj" << c.k << " of [" << c.listword << "]";
+        EXPECT_EQ(u8(quickCommandText(u16(c.phraseText), c.position)), c.text)
+            << "position " << c.position << " of [" << c.phraseText << "]";
     }
 }
 

@@ -57,7 +57,7 @@ class DesktopClipboard : public ::testing::Test {
     }
 
     test::TestWindow window;
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
 };
 
 TEST_F(DesktopClipboard, SetTextPutsExactlyThatTextThere) {

@@ -33,7 +33,7 @@ std::vector<std::u16string> folderEntries(const std::u16string& folder) {
 
 class DesktopFiles : public ::testing::Test {
   protected:
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     test::ScratchFolder folder;
     const std::u16string config = folder.entry(u"config.txt");
 };
@@ -97,7 +97,7 @@ TEST(DesktopReplaceFile, FailureGivesAReasonAndKeepsTheOldFile) {
          },
          {u"config.txt"}},
     };
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const test::ScratchFolder folder;
@@ -167,7 +167,7 @@ TEST_F(DesktopFiles, IsRegularFileOnlyForOrdinaryFiles) {
 }
 
 TEST(DesktopProgramDirectory, IsTheFolderOfTheRunningProgramWithoutTrailingSeparator) {
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     const std::u16string directory = desktop.programDirectory();
     ASSERT_FALSE(directory.empty());
     EXPECT_NE(directory.back(), u'\\');

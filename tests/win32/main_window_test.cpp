@@ -1,7 +1,7 @@
 // The main window as it opens (frame, controls, fonts, colours, menus, shortcuts) at the window's
-// DPI, its FormView operations, and the messages that reach Form1's handlers.
+// DPI, its FormView operations, and the messages that reach MainForm's handlers.
 //
-// Each test opens a window of its own; Form_Load runs as in the program, without a phrase file
+// Each test opens a window of its own; the start-up runs as in the program, without a phrase file
 // beside the test program, so the list is empty. Nothing here sends: a send would type into
 // whatever has the focus.
 #include "app/win32/main_window.h"
@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/win32/module1.h"
+#include "platform/win32/hotkey_hook.h"
 #include "platform/win32/win32_util.h"
 #include "test_support.h"
 
@@ -69,7 +69,7 @@ bool checkedInMenu(HMENU menuBar, CommandId id) {
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The pointer away from the window: over the strip Image3 it would move the window. Twice,
+        // The pointer away from the window: over the edge strip it would move the window. Twice,
         // since Wine moves the X pointer only when the position it knows changes, and a fresh
         // Wine session knows (0, 0) wherever the pointer is.
         SetCursorPos(1, 1);
@@ -78,17 +78,17 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(window->create(SW_SHOW));
         hwnd = window->handle();
         for (HWND child : childrenInZOrder(hwnd)) {
-            if (className(child) == u"EDIT") text1 = child;
-            if (className(child) == u"LISTBOX") list1 = child;
+            if (className(child) == u"EDIT") inputBox = child;
+            if (className(child) == u"LISTBOX") phraseList = child;
         }
-        ASSERT_TRUE(text1 && list1);
+        ASSERT_TRUE(inputBox && phraseList);
         dpi = static_cast<int>(GetDpiForWindow(hwnd));
         test::pumpMessages();
     }
 
     void TearDown() override {
-        Module1::UnhookHotKey(hwnd);
-        Module1::SetHotKeyHandler(nullptr);
+        hotkey_hook::remove(hwnd);
+        hotkey_hook::setHandler(nullptr);
         DestroyWindow(hwnd);
         window.reset();
         test::pumpMessages();
@@ -105,8 +105,8 @@ class MainWindowTest : public ::testing::Test {
 
     std::unique_ptr<MainWindow> window;
     HWND hwnd = nullptr;
-    HWND text1 = nullptr;
-    HWND list1 = nullptr;
+    HWND inputBox = nullptr;
+    HWND phraseList = nullptr;
     int dpi = 96;
 };
 
@@ -132,9 +132,9 @@ TEST_F(MainWindowTest, OpensAsDesigned) {
     EXPECT_EQ(origin.x, pixels(10680));
     EXPECT_EQ(origin.y, pixels(2400));
 
-    EXPECT_EQ(u8(windowText(text1)), "大家好！");
-    EXPECT_EQ(SendMessageW(list1, LB_GETCOUNT, 0, 0), 0) << "no phrase file, no phrases";
-    EXPECT_EQ(GetFocus(), list1) << "first in tab order";
+    EXPECT_EQ(u8(windowText(inputBox)), "大家好！");
+    EXPECT_EQ(SendMessageW(phraseList, LB_GETCOUNT, 0, 0), 0) << "no phrase file, no phrases";
+    EXPECT_EQ(GetFocus(), phraseList) << "first in tab order";
 }
 
 TEST_F(MainWindowTest, ControlsLieInZOrderAtTheirPlacesAtTheWindowsDpi) {
@@ -144,11 +144,11 @@ TEST_F(MainWindowTest, ControlsLieInZOrderAtTheirPlacesAtTheWindowsDpi) {
         int left, top, width, height;  // twips
     };
     const Expected expected[] = {
-        {"Text1", u"EDIT", 480, 7400, 8130, 1335},
-        {"List1", u"LISTBOX", 480, 2080, 8130, 5310},
-        {"Image3", u"KVCHATPICTURE", 0, 1875, 495, 7695},
-        {"Image1", u"KVCHATPICTURE", 480, 240, 8130, 1650},
-        {"Image2", u"KVCHATPICTURE", -840, -600, 10695, 10755},
+        {"input box", u"EDIT", 480, 7400, 8130, 1335},
+        {"phrase list", u"LISTBOX", 480, 2080, 8130, 5310},
+        {"edge strip", u"KVCHATPICTURE", 0, 1875, 495, 7695},
+        {"banner", u"KVCHATPICTURE", 480, 240, 8130, 1650},
+        {"background", u"KVCHATPICTURE", -840, -600, 10695, 10755},
     };
     const std::vector<HWND> children = childrenInZOrder(hwnd);
     ASSERT_EQ(children.size(), std::size(expected));
@@ -166,21 +166,21 @@ TEST_F(MainWindowTest, ControlsLieInZOrderAtTheirPlacesAtTheWindowsDpi) {
     }
 }
 
-TEST_F(MainWindowTest, Text1IsAMultiLineBoxAndList1AnUnsortedSingleSelectionList) {
-    const LONG textStyle = GetWindowLongW(text1, GWL_STYLE);
+TEST_F(MainWindowTest, TheInputBoxIsMultiLineAndThePhraseListAnUnsortedSingleSelectionList) {
+    const LONG textStyle = GetWindowLongW(inputBox, GWL_STYLE);
     EXPECT_TRUE(textStyle & ES_MULTILINE);
     EXPECT_TRUE(textStyle & WS_VSCROLL);
 
-    const LONG listStyle = GetWindowLongW(list1, GWL_STYLE);
+    const LONG listStyle = GetWindowLongW(phraseList, GWL_STYLE);
     EXPECT_FALSE(listStyle & LBS_SORT);
     EXPECT_FALSE(listStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL));
     EXPECT_TRUE(listStyle & LBS_NOTIFY) << "clicks and double clicks reach the window";
 
-    window->setListItems({u"3.丙", u"1.甲", u"2.乙"});
+    window->setPhraseListItems({u"3.丙", u"1.甲", u"2.乙"});
     wchar_t item[16] = {};
-    SendMessageW(list1, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(phraseList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
     EXPECT_EQ(u8(narrow16(item)), "3.丙") << "kept in the order given";
-    EXPECT_EQ(SendMessageW(list1, LB_GETSELCOUNT, 0, 0), LB_ERR) << "single selection";
+    EXPECT_EQ(SendMessageW(phraseList, LB_GETSELCOUNT, 0, 0), LB_ERR) << "single selection";
 }
 
 TEST_F(MainWindowTest, FontsAreSimSunAtTheWindowsDpi) {
@@ -190,7 +190,8 @@ TEST_F(MainWindowTest, FontsAreSimSunAtTheWindowsDpi) {
         double points;
         LONG weight;
     };
-    const Expected expected[] = {{"Text1", text1, 15.75, FW_BOLD}, {"List1", list1, 12, FW_NORMAL}};
+    const Expected expected[] = {{"input box", inputBox, 15.75, FW_BOLD},
+                                 {"phrase list", phraseList, 12, FW_NORMAL}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
         const auto font = reinterpret_cast<HFONT>(SendMessageW(e.control, WM_GETFONT, 0, 0));
@@ -205,7 +206,7 @@ TEST_F(MainWindowTest, FontsAreSimSunAtTheWindowsDpi) {
     }
 }
 
-TEST_F(MainWindowTest, ColoursOfText1AndList1) {
+TEST_F(MainWindowTest, ColoursOfTheInputBoxAndThePhraseList) {
     struct Expected {
         const char* name;
         HWND control;
@@ -213,8 +214,8 @@ TEST_F(MainWindowTest, ColoursOfText1AndList1) {
         COLORREF back, fore;
     };
     const Expected expected[] = {
-        {"Text1", text1, WM_CTLCOLOREDIT, RGB(0, 0, 0), RGB(255, 255, 0)},
-        {"List1", list1, WM_CTLCOLORLISTBOX, RGB(64, 64, 0), RGB(255, 255, 0)},
+        {"input box", inputBox, WM_CTLCOLOREDIT, RGB(0, 0, 0), RGB(255, 255, 0)},
+        {"phrase list", phraseList, WM_CTLCOLORLISTBOX, RGB(64, 64, 0), RGB(255, 255, 0)},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
@@ -280,32 +281,32 @@ TEST_F(MainWindowTest, MenuBarFollowsTheMenuTable) {
 
     // As they read in the window.
     const std::pair<CommandId, const char*> samples[] = {
-        {CommandId::gotop, "窗口置于顶层\tF5"},
-        {CommandId::cgdxbfvdcsd, "退出&1\tCtrl+Q"},
-        {CommandId::c1, "单击语句覆盖输入栏文字\tF2"},
-        {CommandId::delhjkfged, "删除选中\tShift+Del"},
-        {CommandId::yj1, "语句...&2 "},
-        {CommandId::lisi0, "开心就好...&0"},
-        {CommandId::checkget, "检测键值"},
+        {CommandId::KeepOnTop, "窗口置于顶层\tF5"},
+        {CommandId::Exit, "退出&1\tCtrl+Q"},
+        {CommandId::ClickFillsInput, "单击语句覆盖输入栏文字\tF2"},
+        {CommandId::DeleteSelectedPhrase, "删除选中\tShift+Del"},
+        {CommandId::QuickCommand2, "语句...&2 "},
+        {CommandId::HistorySlot10, "开心就好...&0"},
+        {CommandId::ShowKeyCodes, "检测键值"},
     };
     for (const auto& [id, text] : samples) EXPECT_EQ(u8(menuStringOf(bar, id)), text);
-    EXPECT_TRUE(checkedInMenu(bar, CommandId::gotop));
-    EXPECT_TRUE(checkedInMenu(bar, CommandId::c1));
-    EXPECT_FALSE(checkedInMenu(bar, CommandId::checkget));
+    EXPECT_TRUE(checkedInMenu(bar, CommandId::KeepOnTop));
+    EXPECT_TRUE(checkedInMenu(bar, CommandId::ClickFillsInput));
+    EXPECT_FALSE(checkedInMenu(bar, CommandId::ShowKeyCodes));
 }
 
 TEST_F(MainWindowTest, AcceleratorsAreTheMenuShortcuts) {
     auto command = [](CommandId id) { return static_cast<WORD>(id); };
     std::vector<std::tuple<BYTE, WORD, WORD>> expected = {
-        {FVIRTKEY, VK_F5, command(CommandId::gotop)},
-        {FVIRTKEY | FCONTROL, 'Q', command(CommandId::cgdxbfvdcsd)},
-        {FVIRTKEY, VK_F4, command(CommandId::lkjldfgjldfk)},
-        {FVIRTKEY, VK_F2, command(CommandId::c1)},
-        {FVIRTKEY, VK_F1, command(CommandId::kdgfgdhtbdr)},
-        {FVIRTKEY | FCONTROL, 'N', command(CommandId::newhjkdxgfrdfh)},
-        {FVIRTKEY | FCONTROL, 'S', command(CommandId::hkgjhdfgfgkhjfdtg)},
-        {FVIRTKEY | FSHIFT, VK_DELETE, command(CommandId::delhjkfged)},
-        {FVIRTKEY | FCONTROL, 'H', command(CommandId::gfdghdffghnggb)},
+        {FVIRTKEY, VK_F5, command(CommandId::KeepOnTop)},
+        {FVIRTKEY | FCONTROL, 'Q', command(CommandId::Exit)},
+        {FVIRTKEY, VK_F4, command(CommandId::SendChat)},
+        {FVIRTKEY, VK_F2, command(CommandId::ClickFillsInput)},
+        {FVIRTKEY, VK_F1, command(CommandId::ClearInput)},
+        {FVIRTKEY | FCONTROL, 'N', command(CommandId::CreatePhrase)},
+        {FVIRTKEY | FCONTROL, 'S', command(CommandId::EditSelectedPhrase)},
+        {FVIRTKEY | FSHIFT, VK_DELETE, command(CommandId::DeleteSelectedPhrase)},
+        {FVIRTKEY | FCONTROL, 'H', command(CommandId::BriefDescription)},
     };
     const int count = CopyAcceleratorTableW(window->accelerators(), nullptr, 0);
     ASSERT_EQ(count, static_cast<int>(expected.size()));
@@ -319,7 +320,7 @@ TEST_F(MainWindowTest, AcceleratorsAreTheMenuShortcuts) {
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(MainWindowTest, Text1RoundTripsAnyText) {
+TEST_F(MainWindowTest, TheInputBoxRoundTripsAnyText) {
     std::u16string longText;
     for (int i = 0; i < 7000; ++i) longText += u"很长的一句话，\r\n";
     const std::pair<const char*, std::u16string> cases[] = {
@@ -331,35 +332,36 @@ TEST_F(MainWindowTest, Text1RoundTripsAnyText) {
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
-        window->setText1(text);
-        EXPECT_TRUE(window->text1() == text) << window->text1().size() << " of " << text.size();
+        window->setInputText(text);
+        EXPECT_TRUE(window->inputText() == text)
+            << window->inputText().size() << " of " << text.size();
     }
 }
 
-TEST_F(MainWindowTest, PastingALongTextIntoText1KeepsAllOfIt) {
+TEST_F(MainWindowTest, PastingALongTextIntoTheInputBoxKeepsAllOfIt) {
     std::u16string longText;
     for (int i = 0; i < 5000; ++i) longText += u"很长的一句话，\r\n";
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     desktop.attach(hwnd);
     ASSERT_TRUE(desktop.setClipboardText(longText));
-    window->setText1(u"");
+    window->setInputText(u"");
 
-    SendMessageW(text1, WM_PASTE, 0, 0);  // what Ctrl+V in the box does
+    SendMessageW(inputBox, WM_PASTE, 0, 0);  // what Ctrl+V in the box does
 
-    EXPECT_EQ(window->text1().size(), longText.size());
-    EXPECT_TRUE(window->text1() == longText);
+    EXPECT_EQ(window->inputText().size(), longText.size());
+    EXPECT_TRUE(window->inputText() == longText);
 }
 
 TEST_F(MainWindowTest, CaretGoesWhereAskedWithNothingSelected) {
-    window->setText1(u"大家好！");
-    window->focusText1();
-    EXPECT_EQ(GetFocus(), text1);
+    window->setInputText(u"大家好！");
+    window->focusInputBox();
+    EXPECT_EQ(GetFocus(), inputBox);
     for (std::size_t index : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
-        SendMessageW(text1, EM_SETSEL, 0, -1);  // everything selected before
-        window->setText1Caret(index);
+        SendMessageW(inputBox, EM_SETSEL, 0, -1);  // everything selected before
+        window->setInputCaret(index);
         DWORD start = 0;
         DWORD end = 0;
-        SendMessageW(text1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+        SendMessageW(inputBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                      reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(start, index);
         EXPECT_EQ(end, index);
@@ -369,62 +371,68 @@ TEST_F(MainWindowTest, CaretGoesWhereAskedWithNothingSelected) {
 TEST_F(MainWindowTest, ListHoldsManyItemsAndNewItemsLeaveNoneSelected) {
     std::vector<std::u16string> items;
     for (int i = 1; i <= 40000; ++i) items.push_back(narrow16(std::to_wstring(i)) + u".语句");
-    window->setListItems(items);
+    window->setPhraseListItems(items);
 
-    EXPECT_EQ(SendMessageW(list1, LB_GETCOUNT, 0, 0), 40000);
-    EXPECT_EQ(window->listSelectedIndex(), -1);
-    EXPECT_EQ(window->listSelectedText(), u"");
+    EXPECT_EQ(SendMessageW(phraseList, LB_GETCOUNT, 0, 0), 40000);
+    EXPECT_EQ(window->selectedPhraseIndex(), -1);
+    EXPECT_EQ(window->selectedPhraseItemText(), u"");
     // Past the 16-bit indexes of old list boxes.
     for (int index : {0, 32767, 32768, 39999}) {
-        SendMessageW(list1, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        EXPECT_EQ(window->listSelectedIndex(), index);
-        EXPECT_EQ(u8(window->listSelectedText()), u8(items[static_cast<std::size_t>(index)]));
+        SendMessageW(phraseList, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        EXPECT_EQ(window->selectedPhraseIndex(), index);
+        EXPECT_EQ(u8(window->selectedPhraseItemText()), u8(items[static_cast<std::size_t>(index)]));
     }
 
-    window->setListItems({u"1.甲", u"2.乙"});
-    EXPECT_EQ(SendMessageW(list1, LB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(window->listSelectedIndex(), -1) << "replacing the items clears the selection";
-    EXPECT_EQ(window->listSelectedText(), u"");
+    window->setPhraseListItems({u"1.甲", u"2.乙"});
+    EXPECT_EQ(SendMessageW(phraseList, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(window->selectedPhraseIndex(), -1) << "replacing the items clears the selection";
+    EXPECT_EQ(window->selectedPhraseItemText(), u"");
 }
 
 TEST_F(MainWindowTest, MenuCaptionKeepsTheShortcutAndTheCheckMark) {
     HMENU bar = window->menuBar();
+    window->setQuickCommandCaption(0, u"语句...&1 ... 大家好！");
+    EXPECT_EQ(u8(menuStringOf(bar, CommandId::QuickCommand1)), "语句...&1 ... 大家好！");
+    window->setQuickCommandCaption(29, u"语句30...&0 ... 再见");
+    EXPECT_EQ(u8(menuStringOf(bar, CommandId::QuickCommand30)), "语句30...&0 ... 再见");
+    window->setHistoryCaption(10, u"你好&&再见...&0");
+    EXPECT_EQ(u8(menuStringOf(bar, CommandId::HistorySlot10)), "你好&&再见...&0");
     const std::tuple<CommandId, std::u16string, const char*> cases[] = {
-        {CommandId::yj0, u"语句...&1 ... 大家好！", "语句...&1 ... 大家好！"},
-        {CommandId::lisi1, u"你好&&再见...&1", "你好&&再见...&1"},
-        {CommandId::lkjldfgjldfk, u"发送", "发送\tF4"},
-        {CommandId::c1, u"单击", "单击\tF2"},
+        {CommandId::SendChat, u"发送", "发送\tF4"},
+        {CommandId::ClickFillsInput, u"单击", "单击\tF2"},
     };
     for (const auto& [id, caption, shown] : cases) {
         window->setMenuCaption(id, caption);
         EXPECT_EQ(u8(menuStringOf(bar, id)), shown);
     }
-    EXPECT_TRUE(window->isChecked(CommandId::c1)) << "the check mark stays";
+    EXPECT_TRUE(window->isOptionOn(WindowOption::ClickFillsInput)) << "the check mark stays";
 }
 
-TEST_F(MainWindowTest, CheckMarksLiveInTheMenu) {
+TEST_F(MainWindowTest, OptionsAreCheckMarksInTheMenu) {
     HMENU bar = window->menuBar();
-    for (CommandId id : {CommandId::gotop, CommandId::c1, CommandId::checkget}) {
+    for (WindowOption option :
+         {WindowOption::KeepOnTop, WindowOption::ClickFillsInput, WindowOption::ShowKeyCodes}) {
+        const CommandId id = optionCommand(option);
         SCOPED_TRACE(std::string(menuItem(id).name));
-        for (bool checked : {true, false, true}) {
-            window->setChecked(id, checked);
-            EXPECT_EQ(window->isChecked(id), checked);
-            EXPECT_EQ(checkedInMenu(bar, id), checked);
+        for (bool on : {true, false, true}) {
+            window->setOptionOn(option, on);
+            EXPECT_EQ(window->isOptionOn(option), on);
+            EXPECT_EQ(checkedInMenu(bar, id), on);
         }
         CheckMenuItem(bar, static_cast<UINT>(id), MF_BYCOMMAND | MF_UNCHECKED);
-        EXPECT_FALSE(window->isChecked(id)) << "read from the menu, no copy kept";
+        EXPECT_FALSE(window->isOptionOn(option)) << "read from the menu, no copy kept";
     }
 }
 
-TEST_F(MainWindowTest, SetCaptionChangesTheTitleBar) {
-    window->setCaption(u"-27");
+TEST_F(MainWindowTest, SetWindowCaptionChangesTheTitleBar) {
+    window->setWindowCaption(u"-27");
     EXPECT_EQ(u8(windowText(hwnd)), "-27");
 }
 
 // Messages from the system reach the right handlers.
 
 TEST_F(MainWindowTest, HotKeyRetractsThenPopsOutWithAnEmptyFocusedInputBox) {
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     desktop.attach(hwnd);
     const double twipsPerPixel = 1440.0 / dpi;
     const double screen = std::lround(desktop.screenWidthTwips());
@@ -436,15 +444,15 @@ TEST_F(MainWindowTest, HotKeyRetractsThenPopsOutWithAnEmptyFocusedInputBox) {
 
     SendMessageW(hwnd, WM_HOTKEY, 1, ctrlF1);
     EXPECT_NEAR(desktop.windowLeftTwips(), screen - width + 300, twipsPerPixel) << "popped out";
-    EXPECT_EQ(window->text1(), u"");
-    EXPECT_EQ(GetFocus(), text1);
+    EXPECT_EQ(window->inputText(), u"");
+    EXPECT_EQ(GetFocus(), inputBox);
 
     SendMessageW(hwnd, WM_HOTKEY, 1, ctrlF1);
     EXPECT_NEAR(desktop.windowLeftTwips(), screen - 300, twipsPerPixel) << "retracted again";
 }
 
 TEST_F(MainWindowTest, CloseBoxParksTheWindowInsteadOfClosingIt) {
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     desktop.attach(hwnd);
     const double screen = std::lround(desktop.screenWidthTwips());
 
@@ -457,44 +465,45 @@ TEST_F(MainWindowTest, CloseBoxParksTheWindowInsteadOfClosingIt) {
 }
 
 TEST_F(MainWindowTest, ShortcutsAndTypedCharactersAreSeenByTheWindowFirst) {
-    SetFocus(list1);
-    PostMessageW(list1, WM_KEYDOWN, VK_F2, 0);  // F2: the click-fill option off
+    SetFocus(phraseList);
+    PostMessageW(phraseList, WM_KEYDOWN, VK_F2, 0);  // F2: the click-fill option off
     runPostedMessages();
-    EXPECT_FALSE(window->isChecked(CommandId::c1));
+    EXPECT_FALSE(window->isOptionOn(WindowOption::ClickFillsInput));
 
-    window->setChecked(CommandId::checkget, true);  // key codes shown in the caption
-    window->focusText1();
-    window->setText1Caret(4);
-    PostMessageW(text1, WM_CHAR, L'a', 0);
+    window->setOptionOn(WindowOption::ShowKeyCodes, true);  // key codes shown in the caption
+    window->focusInputBox();
+    window->setInputCaret(4);
+    PostMessageW(inputBox, WM_CHAR, L'a', 0);
     runPostedMessages();
     EXPECT_EQ(u8(windowText(hwnd)), "97");
-    EXPECT_EQ(window->text1(), u"大家好！a") << "an ordinary character goes on to Text1";
+    EXPECT_EQ(window->inputText(), u"大家好！a")
+        << "an ordinary character goes on to the input box";
 
-    SetFocus(list1);
-    PostMessageW(list1, WM_CHAR, VK_ESCAPE, 0);  // Escape empties and focuses the input box
+    SetFocus(phraseList);
+    PostMessageW(phraseList, WM_CHAR, VK_ESCAPE, 0);  // Escape empties and focuses the input box
     runPostedMessages();
-    EXPECT_EQ(window->text1(), u"");
-    EXPECT_EQ(GetFocus(), text1);
+    EXPECT_EQ(window->inputText(), u"");
+    EXPECT_EQ(GetFocus(), inputBox);
     EXPECT_EQ(u8(windowText(hwnd)), "27");
 
-    PostMessageW(text1, WM_KEYDOWN, VK_TAB, 0);  // Tab moves between List1 and Text1
+    PostMessageW(inputBox, WM_KEYDOWN, VK_TAB, 0);  // Tab moves between the list and the input box
     runPostedMessages();
-    EXPECT_EQ(GetFocus(), list1);
+    EXPECT_EQ(GetFocus(), phraseList);
 }
 
 TEST_F(MainWindowTest, ClickOnAPhraseFillsTheInputBox) {
-    window->setListItems({u"1.你好", u"2.再见.朋友"});
+    window->setPhraseListItems({u"1.你好", u"2.再见.朋友"});
     RECT item{};
-    SendMessageW(list1, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(phraseList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
     const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
 
     // What a mouse click does to the list box; it tells the window of the new selection.
-    SendMessageW(list1, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(list1, WM_LBUTTONUP, 0, at);
+    SendMessageW(phraseList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(phraseList, WM_LBUTTONUP, 0, at);
     test::pumpMessages();
 
-    EXPECT_EQ(window->listSelectedIndex(), 1);
-    EXPECT_EQ(u8(window->text1()), "再见");
+    EXPECT_EQ(window->selectedPhraseIndex(), 1);
+    EXPECT_EQ(u8(window->inputText()), "再见");
 }
 
 }  // namespace

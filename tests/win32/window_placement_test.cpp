@@ -31,7 +31,7 @@ class WindowPlacement : public ::testing::Test {
 
     // About the size of the main window, somewhere on the screen.
     test::TestWindow window{L"KvChatTestWindow", DefWindowProcW, {300, 120, 922, 820}};
-    Win32Desktop desktop;
+    Win32Desktop desktop{u""};
     int dpi = 96;
     double twipsPerPixel = 15;
 };

@@ -6,20 +6,20 @@
 #include "app/texts.h"
 #include "app/win32/resource.h"
 #include "platform/twips.h"
-#include "platform/win32/module1.h"
+#include "platform/win32/hotkey_hook.h"
 #include "platform/win32/win32_util.h"
 
 namespace kvchat::win32 {
 
 namespace {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide strings are UTF-16");
-constexpr wchar_t kWindowClass[] = L"KvChatForm1";
+constexpr wchar_t kWindowClass[] = L"KvChatMainWindow";
 constexpr wchar_t kPictureClass[] = L"KvChatPicture";
-constexpr int kText1Id = 1001;
-constexpr int kList1Id = 1002;
-constexpr int kImage3Id = 1003;
-constexpr int kImage1Id = 1004;
-constexpr int kImage2Id = 1005;
+constexpr int kInputBoxId = 1001;
+constexpr int kPhraseListId = 1002;
+constexpr int kEdgeStripId = 1003;
+constexpr int kBannerId = 1004;
+constexpr int kBackgroundId = 1005;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = 0;
 
@@ -57,15 +57,17 @@ void drawBitmap(HDC dc, HBITMAP bitmap, const RECT& target) {
 }
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {
-    form_ = std::make_unique<Form1>(desktop_, *this);
+MainWindow::MainWindow(HINSTANCE instance)
+    : instance_(instance), desktop_(std::u16string(kAppTitle)) {
+    form_ = std::make_unique<MainForm>(desktop_, *this);
 }
 
 MainWindow::~MainWindow() {
     if (accelerators_) DestroyAcceleratorTable(accelerators_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(text1Font_), static_cast<HGDIOBJ>(list1Font_),
-                           static_cast<HGDIOBJ>(text1Brush_), static_cast<HGDIOBJ>(list1Brush_),
-                           static_cast<HGDIOBJ>(banner_), static_cast<HGDIOBJ>(background_)}) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(inputBoxFont_), static_cast<HGDIOBJ>(phraseListFont_),
+          static_cast<HGDIOBJ>(inputBoxBrush_), static_cast<HGDIOBJ>(phraseListBrush_),
+          static_cast<HGDIOBJ>(bannerPicture_), static_cast<HGDIOBJ>(backgroundPicture_)}) {
         if (object) DeleteObject(object);
     }
 }
@@ -100,10 +102,10 @@ bool MainWindow::create(int showCommand) {
     pictureClass.lpszClassName = kPictureClass;
     RegisterClassExW(&pictureClass);
 
-    banner_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP,
-                                              0, 0, LR_CREATEDIBSECTION));
-    background_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BACKGROUND),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    bannerPicture_ = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_BANNER),
+                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    backgroundPicture_ = static_cast<HBITMAP>(LoadImageW(
+        instance_, MAKEINTRESOURCEW(IDB_BACKGROUND), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
     dpi_ = static_cast<int>(GetDpiForSystem());
     const std::wstring caption = wide(kWindowCaption);
@@ -119,12 +121,12 @@ bool MainWindow::create(int showCommand) {
     createControls();
     dpi_ = static_cast<int>(GetDpiForWindow(hwnd_));
     layout(dpi_, nullptr);
-    Module1::SetHotKeyHandler([this] { form_->HotKey_Toggle(); });
+    hotkey_hook::setHandler([this] { form_->onHotKey(); });
 
-    if (!form_->Form_Load()) return false;
+    if (!form_->load()) return false;
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
-    SetFocus(list1_);  // first in tab order
+    SetFocus(phraseList_);  // first in tab order
     return true;
 }
 
@@ -132,27 +134,29 @@ void MainWindow::createControls() {
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     const std::wstring initial = wide(kInitialInput);
     // Created top of the z-order first: each new child goes below the ones before it.
-    text1_ = CreateWindowExW(
+    inputBox_ = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", initial.c_str(),
         child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 0, 0,
-        hwnd_, reinterpret_cast<HMENU>(kText1Id), instance_, nullptr);
+        hwnd_, reinterpret_cast<HMENU>(kInputBoxId), instance_, nullptr);
     // No length limit: the edit control's default silently cuts typed and pasted text at 30000
     // characters, and the program sends, records and stores texts of any length.
-    SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);
-    list1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                             child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
-                             0, 0, 0, hwnd_, reinterpret_cast<HMENU>(kList1Id), instance_, nullptr);
-    image3_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
-                              reinterpret_cast<HMENU>(kImage3Id), instance_, this);
-    image1_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
-                              reinterpret_cast<HMENU>(kImage1Id), instance_, this);
-    image2_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
-                              reinterpret_cast<HMENU>(kImage2Id), instance_, this);
-    text1Brush_ = CreateSolidBrush(rgb(design::kText1Back));
-    list1Brush_ = CreateSolidBrush(rgb(design::kList1Back));
-    // Make the z-order explicit: Text1, List1, Image3, Image1, Image2 from the top.
+    SendMessageW(inputBox_, EM_SETLIMITTEXT, 0, 0);
+    phraseList_ =
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                        child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0,
+                        0, 0, hwnd_, reinterpret_cast<HMENU>(kPhraseListId), instance_, nullptr);
+    edgeStrip_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
+                                 reinterpret_cast<HMENU>(kEdgeStripId), instance_, this);
+    banner_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
+                              reinterpret_cast<HMENU>(kBannerId), instance_, this);
+    background_ = CreateWindowExW(0, kPictureClass, L"", child, 0, 0, 0, 0, hwnd_,
+                                  reinterpret_cast<HMENU>(kBackgroundId), instance_, this);
+    inputBoxBrush_ = CreateSolidBrush(rgb(design::kInputBoxBack));
+    phraseListBrush_ = CreateSolidBrush(rgb(design::kPhraseListBack));
+    // Make the z-order explicit, from the top: input box, phrase list, edge strip, banner,
+    // background.
     HWND above = HWND_TOP;
-    for (HWND control : {text1_, list1_, image3_, image1_, image2_}) {
+    for (HWND control : {inputBox_, phraseList_, edgeStrip_, banner_, background_}) {
         SetWindowPos(control, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         above = control;
     }
@@ -160,19 +164,19 @@ void MainWindow::createControls() {
 
 void MainWindow::layout(int dpi, const RECT* suggested) {
     dpi_ = dpi;
-    for (HFONT font : {text1Font_, list1Font_}) {
+    for (HFONT font : {inputBoxFont_, phraseListFont_}) {
         if (font) DeleteObject(font);
     }
-    text1Font_ = createFont(design::kText1Font, dpi);
-    list1Font_ = createFont(design::kList1Font, dpi);
-    SendMessageW(text1_, WM_SETFONT, reinterpret_cast<WPARAM>(text1Font_), TRUE);
-    SendMessageW(list1_, WM_SETFONT, reinterpret_cast<WPARAM>(list1Font_), TRUE);
+    inputBoxFont_ = createFont(design::kInputBoxFont, dpi);
+    phraseListFont_ = createFont(design::kPhraseListFont, dpi);
+    SendMessageW(inputBox_, WM_SETFONT, reinterpret_cast<WPARAM>(inputBoxFont_), TRUE);
+    SendMessageW(phraseList_, WM_SETFONT, reinterpret_cast<WPARAM>(phraseListFont_), TRUE);
 
-    const std::pair<HWND, design::Rect> controls[] = {{text1_, design::kText1},
-                                                      {list1_, design::kList1},
-                                                      {image3_, design::kImage3},
-                                                      {image1_, design::kImage1},
-                                                      {image2_, design::kImage2}};
+    const std::pair<HWND, design::Rect> controls[] = {{inputBox_, design::kInputBox},
+                                                      {phraseList_, design::kPhraseList},
+                                                      {edgeStrip_, design::kEdgeStrip},
+                                                      {banner_, design::kBanner},
+                                                      {background_, design::kBackground}};
     for (const auto& [control, twips] : controls) {
         const RECT r = controlRect(twips);
         SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -265,14 +269,15 @@ bool MainWindow::preview(MSG& msg) {
         case WM_SYSKEYDOWN:
             if (TranslateAcceleratorW(hwnd_, accelerators_, &msg)) return true;
             if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
-                // Tab moves between the two controls that take the focus: List1, then Text1.
-                SetFocus(GetFocus() == list1_ ? text1_ : list1_);
+                // Tab moves between the two controls that take the focus: the list, then the input
+                // box.
+                SetFocus(GetFocus() == phraseList_ ? inputBox_ : phraseList_);
                 return true;
             }
             return false;
         case WM_CHAR:
             if (!form_->keyPreview()) return false;
-            return form_->Form_KeyPress(static_cast<std::int16_t>(msg.wParam));
+            return form_->onKeyPress(static_cast<std::int16_t>(msg.wParam));
         default:
             return false;
     }
@@ -296,27 +301,27 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: {
-            const bool isText1 = reinterpret_cast<HWND>(lParam) == text1_;
+            const bool isInputBox = reinterpret_cast<HWND>(lParam) == inputBox_;
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, rgb(isText1 ? design::kText1Fore : design::kList1Fore));
-            SetBkColor(dc, rgb(isText1 ? design::kText1Back : design::kList1Back));
-            return reinterpret_cast<LRESULT>(isText1 ? text1Brush_ : list1Brush_);
+            SetTextColor(dc, rgb(isInputBox ? design::kInputBoxFore : design::kPhraseListFore));
+            SetBkColor(dc, rgb(isInputBox ? design::kInputBoxBack : design::kPhraseListBack));
+            return reinterpret_cast<LRESULT>(isInputBox ? inputBoxBrush_ : phraseListBrush_);
         }
         case WM_ERASEBKGND:
             return 1;  // the background picture covers the whole client area
         case WM_ACTIVATE:
             // The default would focus the window itself, where typing reaches no control.
             if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam)) break;
-            SetFocus(activeControl_ ? activeControl_ : list1_);
+            SetFocus(activeControl_ ? activeControl_ : phraseList_);
             return 0;
         case WM_CLOSE:
-            form_->Form_QueryUnload();  // refused: the window parks at the screen edge
+            form_->onCloseRequest();  // refused: the window parks at the screen edge
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;  // never stand in the way of log-off or shutdown
         case WM_ENDSESSION:
             if (wParam) {
-                form_->Form_EndSession();
+                form_->onSessionEnd();
                 ExitProcess(0);
             }
             return 0;
@@ -333,16 +338,16 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWindow::noteFocus(HWND control, WORD notification) {
-    const bool gained = (control == text1_ && notification == EN_SETFOCUS) ||
-                        (control == list1_ && notification == LBN_SETFOCUS);
+    const bool gained = (control == inputBox_ && notification == EN_SETFOCUS) ||
+                        (control == phraseList_ && notification == LBN_SETFOCUS);
     if (gained) activeControl_ = control;
 }
 
 void MainWindow::onCommand(WPARAM wParam, LPARAM lParam) {
     noteFocus(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-    if (reinterpret_cast<HWND>(lParam) == list1_) {
-        if (HIWORD(wParam) == LBN_SELCHANGE) form_->List1_Click();
-        if (HIWORD(wParam) == LBN_DBLCLK) form_->List1_DblClick();
+    if (reinterpret_cast<HWND>(lParam) == phraseList_) {
+        if (HIWORD(wParam) == LBN_SELCHANGE) form_->onPhraseClick();
+        if (HIWORD(wParam) == LBN_DBLCLK) form_->onPhraseDoubleClick();
         return;
     }
     if (lParam != 0) return;  // other control notifications
@@ -367,22 +372,22 @@ LRESULT CALLBACK MainWindow::pictureProc(HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         }
         case WM_MOUSEMOVE:
-            if (hwnd == self->image3_) self->form_->Image3_MouseMove();
+            if (hwnd == self->edgeStrip_) self->form_->onPointerOverEdgeStrip();
             return 0;
         case WM_LBUTTONDOWN:
-            if (hwnd == self->image3_) {
-                self->image3Pressed_ = true;
+            if (hwnd == self->edgeStrip_) {
+                self->edgeStripPressed_ = true;
                 SetCapture(hwnd);
             }
             return 0;
         case WM_LBUTTONUP:
-            if (hwnd == self->image3_ && self->image3Pressed_) {
-                self->image3Pressed_ = false;
+            if (hwnd == self->edgeStrip_ && self->edgeStripPressed_) {
+                self->edgeStripPressed_ = false;
                 ReleaseCapture();
                 RECT client{};
                 GetClientRect(hwnd, &client);
                 const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                if (PtInRect(&client, at)) self->form_->Image3_Click();
+                if (PtInRect(&client, at)) self->form_->onEdgeStripClick();
             }
             return 0;
         default:
@@ -391,68 +396,68 @@ LRESULT CALLBACK MainWindow::pictureProc(HWND hwnd, UINT message, WPARAM wParam,
 }
 
 void MainWindow::paintPictures(HWND picture, HDC dc) {
-    // Each picture control draws what lies behind it, so the strip Image3 looks transparent.
+    // Each picture control draws what lies behind it, so the edge strip looks transparent.
     RECT own{};
     GetWindowRect(picture, &own);
     MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&own), 2);
-    for (const auto& [bitmap, twips] :
-         {std::pair{background_, design::kImage2}, std::pair{banner_, design::kImage1}}) {
+    for (const auto& [bitmap, twips] : {std::pair{backgroundPicture_, design::kBackground},
+                                        std::pair{bannerPicture_, design::kBanner}}) {
         RECT target = controlRect(twips);
         OffsetRect(&target, -own.left, -own.top);
         drawBitmap(dc, bitmap, target);
     }
 }
 
-std::u16string MainWindow::text1() {
-    const int length = GetWindowTextLengthW(text1_);
+std::u16string MainWindow::inputText() {
+    const int length = GetWindowTextLengthW(inputBox_);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(text1_, text.data(), length + 1);
+    const int copied = GetWindowTextW(inputBox_, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied));
     return narrow16(text);
 }
 
-void MainWindow::setText1(const std::u16string& text) {
-    SetWindowTextW(text1_, wide(text).c_str());
+void MainWindow::setInputText(const std::u16string& text) {
+    SetWindowTextW(inputBox_, wide(text).c_str());
 }
 
-void MainWindow::focusText1() {
+void MainWindow::focusInputBox() {
     // Popping out from the game (hotkey or pointer) means typing here next: take the keyboard.
     if (GetForegroundWindow() != hwnd_) SetForegroundWindow(hwnd_);
-    SetFocus(text1_);
+    SetFocus(inputBox_);
 }
 
-void MainWindow::setText1Caret(std::size_t index) {
-    SendMessageW(text1_, EM_SETSEL, index, static_cast<LPARAM>(index));
-    SendMessageW(text1_, EM_SCROLLCARET, 0, 0);
+void MainWindow::setInputCaret(std::size_t index) {
+    SendMessageW(inputBox_, EM_SETSEL, index, static_cast<LPARAM>(index));
+    SendMessageW(inputBox_, EM_SCROLLCARET, 0, 0);
 }
 
-void MainWindow::setListItems(const std::vector<std::u16string>& items) {
-    SendMessageW(list1_, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list1_, LB_RESETCONTENT, 0, 0);
+void MainWindow::setPhraseListItems(const std::vector<std::u16string>& items) {
+    SendMessageW(phraseList_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(phraseList_, LB_RESETCONTENT, 0, 0);
     std::size_t characters = 0;
     for (const std::u16string& item : items) characters += item.size() + 1;
-    SendMessageW(list1_, LB_INITSTORAGE, items.size(),
+    SendMessageW(phraseList_, LB_INITSTORAGE, items.size(),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
     for (const std::u16string& item : items) {
         // wchar_t is UTF-16 on Windows: the core's text goes in as it is, without a copy.
-        SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageW(phraseList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
-    SendMessageW(list1_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list1_, nullptr, TRUE);
+    SendMessageW(phraseList_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(phraseList_, nullptr, TRUE);
 }
 
-int MainWindow::listSelectedIndex() {
-    const LRESULT index = SendMessageW(list1_, LB_GETCURSEL, 0, 0);
+int MainWindow::selectedPhraseIndex() {
+    const LRESULT index = SendMessageW(phraseList_, LB_GETCURSEL, 0, 0);
     return index == LB_ERR ? -1 : static_cast<int>(index);
 }
 
-std::u16string MainWindow::listSelectedText() {
-    const int index = listSelectedIndex();
+std::u16string MainWindow::selectedPhraseItemText() {
+    const int index = selectedPhraseIndex();
     if (index < 0) return {};
-    const LRESULT length = SendMessageW(list1_, LB_GETTEXTLEN, index, 0);
+    const LRESULT length = SendMessageW(phraseList_, LB_GETTEXTLEN, index, 0);
     if (length == LB_ERR) return {};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(list1_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(phraseList_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return narrow16(text);
 }
@@ -468,16 +473,26 @@ void MainWindow::setMenuCaption(CommandId id, const std::u16string& caption) {
     }
 }
 
-bool MainWindow::isChecked(CommandId id) {
-    return (GetMenuState(menuBar_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+void MainWindow::setQuickCommandCaption(int position, const std::u16string& caption) {
+    setMenuCaption(quickCommand(position), caption);
 }
 
-void MainWindow::setChecked(CommandId id, bool checked) {
-    CheckMenuItem(menuBar_, static_cast<UINT>(id),
-                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+void MainWindow::setHistoryCaption(int slot, const std::u16string& caption) {
+    setMenuCaption(historySlot(slot), caption);
 }
 
-void MainWindow::setCaption(const std::u16string& caption) {
+bool MainWindow::isOptionOn(WindowOption option) {
+    const UINT state =
+        GetMenuState(menuBar_, static_cast<UINT>(optionCommand(option)), MF_BYCOMMAND);
+    return (state & MF_CHECKED) != 0;
+}
+
+void MainWindow::setOptionOn(WindowOption option, bool on) {
+    CheckMenuItem(menuBar_, static_cast<UINT>(optionCommand(option)),
+                  MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void MainWindow::setWindowCaption(const std::u16string& caption) {
     SetWindowTextW(hwnd_, wide(caption).c_str());
 }
 

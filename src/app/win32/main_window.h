@@ -1,13 +1,13 @@
 #pragma once
 // The main window on Win32: creates the controls and menus as designed, implements the view of
-// the controls, and turns window messages into calls of Form1's handlers.
+// the controls, and turns window messages into calls of MainForm's handlers.
 #include <windows.h>
 
 #include <map>
 #include <memory>
 
-#include "app/form1.h"
 #include "app/form_design.h"
+#include "app/main_form.h"
 #include "platform/form_view.h"
 #include "platform/win32/win32_desktop.h"
 
@@ -20,7 +20,8 @@ class MainWindow : public FormView {
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Creates the window hidden, runs Form_Load, shows it. False when start-up ended.
+    // Creates the window hidden, runs the start-up, shows it. False when the start-up ended the
+    // program.
     bool create(int showCommand);
     // The message loop: accelerators, key preview, dispatch. Returns the exit code.
     int run();
@@ -28,19 +29,22 @@ class MainWindow : public FormView {
     HWND handle() const { return hwnd_; }
     HMENU menuBar() const { return menuBar_; }
     HACCEL accelerators() const { return accelerators_; }
+    // Any item's caption, with its shortcut written beside it.
+    void setMenuCaption(CommandId id, const std::u16string& caption);
 
     // FormView
-    std::u16string text1() override;
-    void setText1(const std::u16string& text) override;
-    void focusText1() override;
-    void setText1Caret(std::size_t index) override;
-    void setListItems(const std::vector<std::u16string>& items) override;
-    int listSelectedIndex() override;
-    std::u16string listSelectedText() override;
-    void setMenuCaption(CommandId id, const std::u16string& caption) override;
-    bool isChecked(CommandId id) override;
-    void setChecked(CommandId id, bool checked) override;
-    void setCaption(const std::u16string& caption) override;
+    std::u16string inputText() override;
+    void setInputText(const std::u16string& text) override;
+    void focusInputBox() override;
+    void setInputCaret(std::size_t index) override;
+    void setPhraseListItems(const std::vector<std::u16string>& items) override;
+    int selectedPhraseIndex() override;
+    std::u16string selectedPhraseItemText() override;
+    void setQuickCommandCaption(int position, const std::u16string& caption) override;
+    void setHistoryCaption(int slot, const std::u16string& caption) override;
+    bool isOptionOn(WindowOption option) override;
+    void setOptionOn(WindowOption option, bool on) override;
+    void setWindowCaption(const std::u16string& caption) override;
 
   private:
     static LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -53,7 +57,8 @@ class MainWindow : public FormView {
     // Places the window, its controls and fonts for a DPI.
     void layout(int dpi, const RECT* suggested);
     void onCommand(WPARAM wParam, LPARAM lParam);
-    // Remembers which of Text1 and List1 last had the focus, from their notifications.
+    // Remembers which of the input box and the phrase list last had the focus, from their
+    // notifications.
     void noteFocus(HWND control, WORD notification);
     // Draws the background and the banner as they lie behind a picture control.
     void paintPictures(HWND picture, HDC dc);
@@ -63,23 +68,23 @@ class MainWindow : public FormView {
 
     HINSTANCE instance_;
     Win32Desktop desktop_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<MainForm> form_;
     HWND hwnd_ = nullptr;
-    HWND text1_ = nullptr;   // Text1: the input box
-    HWND list1_ = nullptr;   // List1: the phrase list
-    HWND image3_ = nullptr;  // Image3: invisible strip at the left edge, docks on the mouse
-    HWND image1_ = nullptr;  // Image1: banner
-    HWND image2_ = nullptr;  // Image2: background
+    HWND inputBox_ = nullptr;
+    HWND phraseList_ = nullptr;
+    HWND edgeStrip_ = nullptr;  // invisible strip at the left edge: docks on the pointer
+    HWND banner_ = nullptr;
+    HWND background_ = nullptr;
     HMENU menuBar_ = nullptr;
     HACCEL accelerators_ = nullptr;
-    HFONT text1Font_ = nullptr;
-    HFONT list1Font_ = nullptr;
-    HBRUSH text1Brush_ = nullptr;
-    HBRUSH list1Brush_ = nullptr;
-    HBITMAP banner_ = nullptr;
-    HBITMAP background_ = nullptr;
+    HFONT inputBoxFont_ = nullptr;
+    HFONT phraseListFont_ = nullptr;
+    HBRUSH inputBoxBrush_ = nullptr;
+    HBRUSH phraseListBrush_ = nullptr;
+    HBITMAP bannerPicture_ = nullptr;
+    HBITMAP backgroundPicture_ = nullptr;
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
-    bool image3Pressed_ = false;
+    bool edgeStripPressed_ = false;
     // The control that gets the focus back when the window is activated again (after a
     // message box, or when the user comes back from another program), as a form does.
     HWND activeControl_ = nullptr;

@@ -4,9 +4,8 @@
 
 #include <cmath>
 
-#include "app/texts.h"
 #include "platform/twips.h"
-#include "platform/win32/module1.h"
+#include "platform/win32/hotkey_hook.h"
 #include "platform/win32/win32_util.h"
 
 namespace kvchat::win32 {
@@ -112,15 +111,15 @@ bool Win32Desktop::isForegroundWindow() {
 }
 
 void Win32Desktop::hookHotKey(int modifiers, int virtualKey, int id) {
-    Module1::HookHotKey(window_, modifiers, virtualKey, id);
+    hotkey_hook::install(window_, modifiers, virtualKey, id);
 }
 
 void Win32Desktop::unhookHotKey() {
-    Module1::UnhookHotKey(window_);
+    hotkey_hook::remove(window_);
 }
 
 void Win32Desktop::messageBox(const std::u16string& text) {
-    const std::wstring title = wide(kAppTitle);
+    const std::wstring title = wide(messageTitle_);
     MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_OK);
 }
 

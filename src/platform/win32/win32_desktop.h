@@ -3,12 +3,18 @@
 // code page.
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/desktop.h"
 
 namespace kvchat::win32 {
 
 class Win32Desktop : public Desktop {
   public:
+    // The title of the program's message boxes.
+    explicit Win32Desktop(std::u16string messageTitle) : messageTitle_(std::move(messageTitle)) {}
+
     // The main window, once it exists; its DPI converts twips to pixels.
     void attach(HWND window) { window_ = window; }
 
@@ -40,6 +46,7 @@ class Win32Desktop : public Desktop {
     // Opens the clipboard, retrying for a short while when another program holds it.
     bool openClipboard();
 
+    std::u16string messageTitle_;
     HWND window_ = nullptr;
 };
 

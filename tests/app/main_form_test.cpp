@@ -1,4 +1,4 @@
-#include "app/form1.h"
+#include "app/main_form.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@ using testing::FakeFormView;
 using testing::u16;
 using testing::u8;
 
-class Form1Test : public ::testing::Test {
+class MainFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("kvchat-form1-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kvchat-main-form-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         desktop_.directory = dir_;
@@ -40,47 +40,50 @@ class Form1Test : public ::testing::Test {
     }
     // Starts the form and forgets the start-up calls.
     void load() {
-        ASSERT_TRUE(form_.Form_Load());
+        ASSERT_TRUE(form_.load());
         desktop_.calls.clear();
         view_.calls.clear();
     }
     std::vector<std::string> keys() const { return desktop_.callsStartingWith("key "); }
     bool sent() const { return !keys().empty(); }
-    std::string caption(CommandId id) { return u8(view_.captions[id]); }
+    std::string quickCaption(int position) {
+        return u8(view_.quickCaptions.at(static_cast<std::size_t>(position)));
+    }
+    std::string historyCaption(int slot) { return u8(view_.historyCaption(slot)); }
 
     std::filesystem::path dir_;
     FakeDesktop desktop_;
     FakeFormView view_;
-    Form1 form_{desktop_, view_};
+    MainForm form_{desktop_, view_};
 };
 
-TEST_F(Form1Test, StartUpInstallsTheHookMakesTheWindowTopmostAndLoadsNothingWithoutAFile) {
-    EXPECT_FALSE(form_.e2lisi);
+TEST_F(MainFormTest, StartUpInstallsTheHookMakesTheWindowTopmostAndLoadsNothingWithoutAFile) {
+    EXPECT_FALSE(form_.recordNextSend);
     EXPECT_FALSE(form_.keyPreview());
-    ASSERT_TRUE(form_.Form_Load());
+    ASSERT_TRUE(form_.load());
     EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"hook 2 112 1", "topmost on"}));
-    EXPECT_TRUE(form_.e2lisi);
+    EXPECT_TRUE(form_.recordNextSend);
     EXPECT_TRUE(form_.keyPreview());
-    EXPECT_EQ(form_.listword, u"\r\n");
+    EXPECT_EQ(form_.phraseText, u"\r\n");
     EXPECT_TRUE(view_.items.empty());
-    EXPECT_EQ(caption(CommandId::yj0), "语句...&1");
-    EXPECT_EQ(caption(CommandId::yj1), "语句...&2 ");
+    EXPECT_EQ(quickCaption(0), "语句...&1");
+    EXPECT_EQ(quickCaption(1), "语句...&2 ");
     EXPECT_EQ(u8(view_.text), "大家好！");  // start-up leaves the input box alone
-    EXPECT_TRUE(view_.checks[CommandId::gotop]);
-    EXPECT_TRUE(view_.checks[CommandId::c1]);
-    EXPECT_FALSE(view_.checks[CommandId::checkget]);
+    EXPECT_TRUE(view_.options[WindowOption::KeepOnTop]);
+    EXPECT_TRUE(view_.options[WindowOption::ClickFillsInput]);
+    EXPECT_FALSE(view_.options[WindowOption::ShowKeyCodes]);
 }
 
-TEST_F(Form1Test, StartUpShowsThePhrasesInTheListAndTheQuickCommands) {
+TEST_F(MainFormTest, StartUpShowsThePhrasesInTheListAndTheQuickCommands) {
     writeConfig("\r\nab\r\n\r\n\xb4\xf3\xbc\xd2\xba\xc3\r\n");  // blank, "ab", gap, "大家好"
-    ASSERT_TRUE(form_.Form_Load());
+    ASSERT_TRUE(form_.load());
     EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.ab", u"3.大家好"}));
-    EXPECT_EQ(caption(CommandId::yj0), "语句...&1 ... ab");
-    EXPECT_EQ(caption(CommandId::yj1), "语句...&2 ");
-    EXPECT_EQ(caption(CommandId::yj2), "语句...&3 ... 大家好");
+    EXPECT_EQ(quickCaption(0), "语句...&1 ... ab");
+    EXPECT_EQ(quickCaption(1), "语句...&2 ");
+    EXPECT_EQ(quickCaption(2), "语句...&3 ... 大家好");
 }
 
-TEST_F(Form1Test, AnUnreadablePhraseFileEndsTheProgramWithAMessage) {
+TEST_F(MainFormTest, AnUnreadablePhraseFileEndsTheProgramWithAMessage) {
     class UnreadableDesktop : public FakeDesktop {
       public:
         std::optional<Bytes> readFile(const std::u16string&, std::u16string& reason) override {
@@ -91,33 +94,33 @@ TEST_F(Form1Test, AnUnreadablePhraseFileEndsTheProgramWithAMessage) {
     UnreadableDesktop desktop;
     desktop.directory = dir_;
     writeConfig("a\r\n");
-    Form1 form(desktop, view_);
-    EXPECT_FALSE(form.Form_Load());
+    MainForm form(desktop, view_);
+    EXPECT_FALSE(form.load());
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_NE(u8(desktop.messages[0]).find("拒绝访问。"), std::string::npos);
     EXPECT_EQ(desktop.calls.back(), "end");
 }
 
-TEST_F(Form1Test, ExitUnhooksThenEnds) {
+TEST_F(MainFormTest, ExitUnhooksThenEnds) {
     load();
-    form_.onCommand(CommandId::cgdxbfvdcsd);
+    form_.onCommand(CommandId::Exit);
     EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"unhook", "end"}));
 }
 
-TEST_F(Form1Test, TheSessionEndingLetsGoOfTheHotKey) {
+TEST_F(MainFormTest, TheSessionEndingLetsGoOfTheHotKey) {
     load();
-    form_.Form_EndSession();
+    form_.onSessionEnd();
     EXPECT_FALSE(desktop_.hooked);
 }
 
-TEST_F(Form1Test, KeyPress) {
+TEST_F(MainFormTest, KeyPress) {
     struct Case {
         const char* name;
-        bool checkget;
+        bool showKeyCodes;
         std::int16_t code;
         bool consumed;
         bool sends;
-        const char* text1After;
+        const char* inputAfter;
         bool focused;
         const char* caption;
     };
@@ -134,77 +137,77 @@ TEST_F(Form1Test, KeyPress) {
         FakeDesktop desktop;
         desktop.directory = dir_;
         FakeFormView view;
-        Form1 form(desktop, view);
-        ASSERT_TRUE(form.Form_Load());
-        view.checks[CommandId::checkget] = c.checkget;
+        MainForm form(desktop, view);
+        ASSERT_TRUE(form.load());
+        view.options[WindowOption::ShowKeyCodes] = c.showKeyCodes;
         view.text = u"gg";
         desktop.calls.clear();
-        EXPECT_EQ(form.Form_KeyPress(c.code), c.consumed) << c.name;
+        EXPECT_EQ(form.onKeyPress(c.code), c.consumed) << c.name;
         EXPECT_EQ(!desktop.callsStartingWith("key ").empty(), c.sends) << c.name;
-        EXPECT_EQ(u8(view.text), c.text1After) << c.name;
-        EXPECT_EQ(view.text1Focused, c.focused) << c.name;
+        EXPECT_EQ(u8(view.text), c.inputAfter) << c.name;
+        EXPECT_EQ(view.inputFocused, c.focused) << c.name;
         EXPECT_EQ(u8(view.windowCaption), c.caption) << c.name;
     }
 }
 
-TEST_F(Form1Test, TheKeyCodeCaptionStaysAfterTheOptionIsTurnedOff) {
+TEST_F(MainFormTest, TheKeyCodeCaptionStaysAfterTheOptionIsTurnedOff) {
     load();
-    form_.onCommand(CommandId::checkget);
-    form_.Form_KeyPress(27);
-    form_.onCommand(CommandId::checkget);
-    form_.Form_KeyPress('x');
+    form_.onCommand(CommandId::ShowKeyCodes);
+    form_.onKeyPress(27);
+    form_.onCommand(CommandId::ShowKeyCodes);
+    form_.onKeyPress('x');
     EXPECT_EQ(u8(view_.windowCaption), "27");
 }
 
-TEST_F(Form1Test, EnterSendsTheInputBoxAndRecordsItInTheHistory) {
+TEST_F(MainFormTest, EnterSendsTheInputBoxAndRecordsItInTheHistory) {
     load();
     view_.text = u"gg.";
-    form_.Form_KeyPress(13);
+    form_.onKeyPress(13);
     EXPECT_EQ(u8(desktop_.clipboard), "gg.");
     EXPECT_EQ(view_.text, u"");
     EXPECT_EQ(keys().size(), 12u);
     EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);  // parked
-    EXPECT_EQ(caption(CommandId::lisi1), "gg....&1");
-    EXPECT_EQ(caption(CommandId::lisi2), "开心就好...&2");
-    EXPECT_TRUE(form_.e2lisi);
+    EXPECT_EQ(historyCaption(1), "gg....&1");
+    EXPECT_EQ(historyCaption(2), "开心就好...&2");
+    EXPECT_TRUE(form_.recordNextSend);
 }
 
-TEST_F(Form1Test, AHistoryItemResendsItsWholeTextWithoutRecordingAgain) {
+TEST_F(MainFormTest, AHistoryItemResendsItsWholeTextWithoutRecordingAgain) {
     load();
     for (const char* text : {"ok.", "a&b"}) {
         view_.text = u16(text);
-        form_.onCommand(CommandId::lkjldfgjldfk);
+        form_.onCommand(CommandId::SendChat);
     }
     desktop_.calls.clear();
-    form_.onCommand(CommandId::lisi2);
+    form_.onCommand(CommandId::HistorySlot2);
     EXPECT_EQ(u8(desktop_.clipboard), "ok.");
-    EXPECT_EQ(caption(CommandId::lisi1), "a&&b...&1");
-    EXPECT_EQ(caption(CommandId::lisi2), "ok...&2");
-    EXPECT_EQ(caption(CommandId::lisi3), "开心就好...&3");
-    EXPECT_TRUE(form_.e2lisi);
-    form_.onCommand(CommandId::lisi0);
+    EXPECT_EQ(historyCaption(1), "a&&b...&1");
+    EXPECT_EQ(historyCaption(2), "ok...&2");
+    EXPECT_EQ(historyCaption(3), "开心就好...&3");
+    EXPECT_TRUE(form_.recordNextSend);
+    form_.onCommand(CommandId::HistorySlot10);
     EXPECT_EQ(u8(desktop_.clipboard), "开心就好");
 }
 
-TEST_F(Form1Test, ABusyClipboardSendsNothingKeepsTheTextAndSaysWhy) {
+TEST_F(MainFormTest, ABusyClipboardSendsNothingKeepsTheTextAndSaysWhy) {
     load();
     desktop_.clipboardBusy = true;
     view_.text = u"hello";
-    form_.onCommand(CommandId::lkjldfgjldfk);
+    form_.onCommand(CommandId::SendChat);
     EXPECT_FALSE(sent());
     EXPECT_EQ(view_.text, u"hello");
     EXPECT_EQ(desktop_.messages.size(), 1u);
-    EXPECT_EQ(caption(CommandId::lisi1), "开心就好...&1");
+    EXPECT_EQ(historyCaption(1), "开心就好...&1");
     // A history send that failed must not leave the next send unrecorded.
-    form_.onCommand(CommandId::lisi3);
-    EXPECT_TRUE(form_.e2lisi);
+    form_.onCommand(CommandId::HistorySlot3);
+    EXPECT_TRUE(form_.recordNextSend);
 }
 
-TEST_F(Form1Test, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
+TEST_F(MainFormTest, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
     load();
     desktop_.foreground = true;  // Alt+Tab switches to nothing
     view_.text = u"hello";
-    form_.onCommand(CommandId::lkjldfgjldfk);
+    form_.onCommand(CommandId::SendChat);
     EXPECT_EQ(keys(),
               (std::vector<std::string>{"key 18 down", "key 9 down", "key 9 up", "key 18 up"}));
     EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);
@@ -212,136 +215,136 @@ TEST_F(Form1Test, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
     EXPECT_EQ(u8(desktop_.clipboard), "hello");
 }
 
-TEST_F(Form1Test, RefusedKeysAreReportedInTheCaptionNotInABox) {
+TEST_F(MainFormTest, RefusedKeysAreReportedInTheCaptionNotInABox) {
     load();
     desktop_.refuseKeys = true;
-    form_.onCommand(CommandId::lkjldfgjldfk);
+    form_.onCommand(CommandId::SendChat);
     EXPECT_TRUE(desktop_.messages.empty());
     EXPECT_NE(u8(view_.windowCaption).find("管理员"), std::string::npos);
 }
 
-TEST_F(Form1Test, ListClicksFillAndDoubleClicksSend) {
+TEST_F(MainFormTest, ListClicksFillAndDoubleClicksSend) {
     writeConfig("12.ab.cd\r\nxyz\r\n");
     load();
     view_.select(0);
-    form_.List1_Click();
+    form_.onPhraseClick();
     EXPECT_EQ(view_.text, u"12");  // item "1.12.ab.cd": the piece after the first full stop
 
     view_.text = u"typed";
-    view_.checks[CommandId::c1] = false;
+    view_.options[WindowOption::ClickFillsInput] = false;
     view_.select(1);
-    form_.List1_Click();
+    form_.onPhraseClick();
     EXPECT_EQ(view_.text, u"typed");
     EXPECT_FALSE(sent());
 
-    form_.List1_DblClick();
+    form_.onPhraseDoubleClick();
     EXPECT_EQ(desktop_.calls.front(), "sleep 50");
     EXPECT_EQ(u8(desktop_.clipboard), "xyz");
     EXPECT_EQ(keys().size(), 12u);
 }
 
-TEST_F(Form1Test, QuickCommandsSendTheirElementOrAPlaceholder) {
+TEST_F(MainFormTest, QuickCommandsSendTheirElementOrAPlaceholder) {
     writeConfig("a\r\nb.c\r\n\r\nd\r\n");
     load();
     const std::pair<int, const char*> cases[] = {{0, "a"}, {1, "b.c"},   {2, "语句3"},
                                                  {3, "d"}, {4, "语句5"}, {29, "语句30"}};
-    for (const auto& [k, text] : cases) {
-        form_.onCommand(quickCommandId(k));
-        EXPECT_EQ(u8(desktop_.clipboard), text) << k;
+    for (const auto& [position, text] : cases) {
+        form_.onCommand(quickCommand(position));
+        EXPECT_EQ(u8(desktop_.clipboard), text) << position;
     }
-    EXPECT_EQ(caption(CommandId::lisi1), "语句30...&1");
+    EXPECT_EQ(historyCaption(1), "语句30...&1");
 }
 
-TEST_F(Form1Test, DockingHandlers) {
+TEST_F(MainFormTest, DockingHandlers) {
     load();
     const double W = desktop_.screenWidth;
     view_.text = u"abc";
     desktop_.left = W - 300;
-    form_.Image3_MouseMove();
+    form_.onPointerOverEdgeStrip();
     EXPECT_EQ(desktop_.left, W - desktop_.width + 300);
-    EXPECT_TRUE(view_.text1Focused);
+    EXPECT_TRUE(view_.inputFocused);
     EXPECT_EQ(view_.caret, 3u);
     EXPECT_EQ(view_.text, u"abc");
 
-    form_.Image3_MouseMove();
+    form_.onPointerOverEdgeStrip();
     EXPECT_EQ(desktop_.left, W - 300);
 
-    form_.Form_QueryUnload();
+    form_.onCloseRequest();
     EXPECT_EQ(desktop_.left, W - 400);
     EXPECT_FALSE(desktop_.ended);
 
-    form_.HotKey_Toggle();
+    form_.onHotKey();
     EXPECT_EQ(desktop_.left, W - 300);
     EXPECT_EQ(view_.text, u"abc");
-    form_.HotKey_Toggle();
+    form_.onHotKey();
     EXPECT_EQ(desktop_.left, W - desktop_.width + 300);
     EXPECT_EQ(view_.text, u"");
 
     desktop_.left = W - 400;
-    form_.Image3_Click();
+    form_.onEdgeStripClick();
     EXPECT_EQ(desktop_.left, W - desktop_.width + 300);
 }
 
-TEST_F(Form1Test, OptionsFlipTheirMarks) {
+TEST_F(MainFormTest, OptionsFlipTheirMarks) {
     load();
-    form_.onCommand(CommandId::gotop);
-    EXPECT_FALSE(view_.checks[CommandId::gotop]);
+    form_.onCommand(CommandId::KeepOnTop);
+    EXPECT_FALSE(view_.options[WindowOption::KeepOnTop]);
     EXPECT_FALSE(desktop_.topmost);
-    form_.onCommand(CommandId::gotop);
-    EXPECT_TRUE(view_.checks[CommandId::gotop]);
+    form_.onCommand(CommandId::KeepOnTop);
+    EXPECT_TRUE(view_.options[WindowOption::KeepOnTop]);
     EXPECT_TRUE(desktop_.topmost);
     EXPECT_EQ(desktop_.callsStartingWith("left").size(), 0u);  // the window stays where it is
 
-    form_.onCommand(CommandId::c1);
-    EXPECT_FALSE(view_.checks[CommandId::c1]);
-    form_.onCommand(CommandId::c1);
-    EXPECT_TRUE(view_.checks[CommandId::c1]);
+    form_.onCommand(CommandId::ClickFillsInput);
+    EXPECT_FALSE(view_.options[WindowOption::ClickFillsInput]);
+    form_.onCommand(CommandId::ClickFillsInput);
+    EXPECT_TRUE(view_.options[WindowOption::ClickFillsInput]);
 
-    form_.onCommand(CommandId::kdgfgdhtbdr);
+    form_.onCommand(CommandId::ClearInput);
     EXPECT_EQ(view_.text, u"");
-    EXPECT_FALSE(view_.text1Focused);  // F1 leaves the focus where it was
+    EXPECT_FALSE(view_.inputFocused);  // F1 leaves the focus where it was
 }
 
-TEST_F(Form1Test, HelpAndAboutShowTheirTexts) {
+TEST_F(MainFormTest, HelpAndAboutShowTheirTexts) {
     load();
-    form_.onCommand(CommandId::gfdghdffghnggb);
-    form_.onCommand(CommandId::ouiuehfisuhf);
+    form_.onCommand(CommandId::BriefDescription);
+    form_.onCommand(CommandId::About);
     ASSERT_EQ(desktop_.messages.size(), 2u);
     EXPECT_EQ(desktop_.messages[0].size(), 251u);
     EXPECT_EQ(desktop_.messages[0], kBriefDescription);
     EXPECT_EQ(desktop_.messages[1].find(u'\n'), std::u16string::npos);  // one line
 }
 
-TEST_F(Form1Test, PhraseCommandsSaveRenderAndTurnClickFillOn) {
+TEST_F(MainFormTest, PhraseCommandsSaveRenderAndTurnClickFillOn) {
     load();
-    view_.checks[CommandId::c1] = false;
+    view_.options[WindowOption::ClickFillsInput] = false;
     view_.text = u"ab";
-    form_.onCommand(CommandId::newhjkdxgfrdfh);
+    form_.onCommand(CommandId::CreatePhrase);
     EXPECT_EQ(readConfig(), "\r\nab\r\n");  // created on an empty store: after a leading gap
     EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"2.ab"}));
-    EXPECT_EQ(caption(CommandId::yj1), "语句...&2  ... ab");
-    EXPECT_TRUE(view_.checks[CommandId::c1]);
+    EXPECT_EQ(quickCaption(1), "语句...&2  ... ab");
+    EXPECT_TRUE(view_.options[WindowOption::ClickFillsInput]);
     EXPECT_EQ(view_.text, u"");
 
     view_.text = u"cd";
-    form_.onCommand(CommandId::newhjkdxgfrdfh);
+    form_.onCommand(CommandId::CreatePhrase);
     view_.select(0);
     view_.text = u"xy";
-    form_.onCommand(CommandId::hkgjhdfgfgkhjfdtg);
+    form_.onCommand(CommandId::EditSelectedPhrase);
     EXPECT_EQ(readConfig(), "xy\r\ncd\r\n");
     EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.xy", u"2.cd"}));
-    EXPECT_EQ(caption(CommandId::yj0), "语句...&1 ... xy");
+    EXPECT_EQ(quickCaption(0), "语句...&1 ... xy");
     EXPECT_EQ(view_.text, u"xy");  // edit keeps the input box
 
     view_.select(0);
-    form_.onCommand(CommandId::delhjkfged);
+    form_.onCommand(CommandId::DeleteSelectedPhrase);
     EXPECT_EQ(readConfig(), "cd\r\n");
     EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.cd"}));
-    EXPECT_EQ(caption(CommandId::yj0), "语句...&1 ... xy");  // delete leaves the captions
-    EXPECT_EQ(form_.listword, u"cd\r\n");
+    EXPECT_EQ(quickCaption(0), "语句...&1 ... xy");  // delete leaves the captions
+    EXPECT_EQ(form_.phraseText, u"cd\r\n");
 }
 
-TEST_F(Form1Test, AFailedSaveChangesNothingAndTheProgramGoesOn) {
+TEST_F(MainFormTest, AFailedSaveChangesNothingAndTheProgramGoesOn) {
     writeConfig("ab\r\n");
     load();
     // A folder where the new file should go makes the final replace fail, even for root.
@@ -350,11 +353,11 @@ TEST_F(Form1Test, AFailedSaveChangesNothingAndTheProgramGoesOn) {
     std::filesystem::create_directories(dir_ / "config.txt" / "keep");
     view_.text = u"new";
     const int renderings = view_.listRenderings;
-    form_.onCommand(CommandId::newhjkdxgfrdfh);
+    form_.onCommand(CommandId::CreatePhrase);
     ASSERT_EQ(desktop_.messages.size(), 1u);
     EXPECT_NE(u8(desktop_.messages[0]).find("config.txt"), std::string::npos);
     EXPECT_FALSE(desktop_.ended);
-    EXPECT_EQ(form_.listword, u"ab\r\n");
+    EXPECT_EQ(form_.phraseText, u"ab\r\n");
     EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.ab"}));
     EXPECT_EQ(view_.listRenderings, renderings);
     EXPECT_EQ(view_.text, u"new");

@@ -1,6 +1,6 @@
 #pragma once
-// Form1, the main window: every event handler of the program, written against the Desktop and
-// FormView ports. The Win32 front end turns window messages into calls of these handlers.
+// The main window's behaviour: every event handler of the program, written against the Desktop
+// and FormView ports. A front end turns its toolkit's events into calls of these handlers.
 #include <cstdint>
 #include <string>
 
@@ -15,56 +15,58 @@
 
 namespace kvchat {
 
-class Form1 : private SendTarget {
+class MainForm : private SendTarget {
   public:
-    Form1(Desktop& desktop, FormView& view);
+    MainForm(Desktop& desktop, FormView& view);
 
     // The phrase text: every phrase joined by CR LF, with one more CR LF after the last.
-    std::u16string listword;
-    // History flag: true means that the next send records its text in the history menu.
-    bool e2lisi = false;
+    std::u16string phraseText;
+    // True means that the next send records its text in the history menu.
+    bool recordNextSend = false;
 
-    // The hotkey Form_Load registers: Ctrl+F1 under id 1.
+    // The global hotkey the start-up registers: Ctrl+F1 under id 1.
     static constexpr HotKeyRegistration kHotKey{1, kModControl, kVkF1Key};
 
     // Start-up, before the window is first shown. False when it ended the program (a phrase
     // file that exists but cannot be read); the message has been shown.
-    bool Form_Load();
-    // While on, every character typed in the window reaches Form_KeyPress first.
+    bool load();
+    // While on, every character typed in the window reaches onKeyPress first.
     bool keyPreview() const { return keyPreview_; }
 
     // A character typed anywhere in the window, before the control with the focus gets it.
     // True when the character is used up here and must not reach that control.
-    bool Form_KeyPress(std::int16_t code);
+    bool onKeyPress(std::int16_t code);
     // Close box, system menu, Alt+F4: the window stays open and parks at the screen edge.
-    void Form_QueryUnload();
+    void onCloseRequest();
     // The session ends (log-off, shutdown): let go of the hotkey so the program can end.
-    void Form_EndSession();
+    void onSessionEnd();
 
-    void List1_Click();
-    void List1_DblClick();
-    void Image3_MouseMove();
-    void Image3_Click();
+    // A phrase in the list was selected (mouse or keyboard), or double-clicked.
+    void onPhraseClick();
+    void onPhraseDoubleClick();
+    // The pointer moved over, or clicked, the invisible strip at the window's left edge.
+    void onPointerOverEdgeStrip();
+    void onEdgeStripClick();
     // The global hotkey, caught by the window hook.
-    void HotKey_Toggle();
+    void onHotKey();
 
     // A menu item was chosen, from the menu, its access key or its shortcut.
     void onCommand(CommandId id);
 
-    // Menu handlers, named after their items.
-    void gotop_Click();              // keep the window on top
-    void cgdxbfvdcsd_Click();        // exit
-    void lkjldfgjldfk_Click();       // send the input box's text
-    void c1_Click();                 // a click on a phrase fills the input box
-    void kdgfgdhtbdr_Click();        // clear the input box
-    void lisi_Click(int slot);       // history slots: lisi1..lisi9 are 1..9, lisi0 is 10
-    void yj_Click(int k);            // quick commands yj0..yj29
-    void newhjkdxgfrdfh_Click();     // create a phrase from the input box
-    void hkgjhdfgfgkhjfdtg_Click();  // overwrite the selected phrase
-    void delhjkfged_Click();         // delete the selected phrase
-    void gfdghdffghnggb_Click();     // brief description
-    void ouiuehfisuhf_Click();       // about
-    void checkget_Click();           // show key codes in the caption
+    // The menu commands.
+    void toggleKeepOnTop();
+    void exitProgram();
+    void sendChat();
+    void toggleClickFillsInput();
+    void clearInputBox();
+    void resendHistorySlot(int slot);     // 1..10
+    void sendQuickCommand(int position);  // the phrase at position 0..29
+    void createPhrase();
+    void editSelectedPhrase();
+    void deleteSelectedPhrase();
+    void showBriefDescription();
+    void showAbout();
+    void toggleKeyCodeDisplay();
 
   private:
     // SendTarget: the logic steps of a send.
@@ -74,7 +76,7 @@ class Form1 : private SendTarget {
     void park() override;
 
     void dock(DockTrigger trigger);
-    void flipCheck(CommandId id);
+    void flipOption(WindowOption option);
     bool saveContent(const std::u16string& content);
     void renderList();
     void refreshQuickCaptions();

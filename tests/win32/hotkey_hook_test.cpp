@@ -1,6 +1,6 @@
-// Module1, the window hook: it catches the registered hotkey's message, passes every message on
-// to the window's own procedure, and gives the window and the hotkey back when unhooked.
-#include "platform/win32/module1.h"
+// The window hook of the global hotkey: it catches the registered hotkey's message, passes every
+// message on to the window's own procedure, and gives the window and the hotkey back when unhooked.
+#include "platform/win32/hotkey_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +33,15 @@ LRESULT CALLBACK ownProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 constexpr int kId = 1;
 const LPARAM kCtrlF1 = MAKELPARAM(MOD_CONTROL, VK_F1);
 
-class Module1Hook : public ::testing::Test {
+class HotKeyHook : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(window.handle());
         seenByOwnProcedure.clear();
-        Module1::SetHotKeyHandler([this] { ++toggles; });
+        hotkey_hook::setHandler([this] { ++toggles; });
     }
     void TearDown() override {
-        Module1::SetHotKeyHandler(nullptr);
+        hotkey_hook::setHandler(nullptr);
         UnregisterHotKey(blocker.handle(), kId);
     }
 
@@ -61,8 +61,8 @@ class Module1Hook : public ::testing::Test {
     int toggles = 0;
 };
 
-TEST_F(Module1Hook, RunsTheHandlerOnlyForTheRegisteredHotKey) {
-    Module1::HookHotKey(window.handle(), MOD_CONTROL, VK_F1, kId);
+TEST_F(HotKeyHook, RunsTheHandlerOnlyForTheRegisteredHotKey) {
+    hotkey_hook::install(window.handle(), MOD_CONTROL, VK_F1, kId);
     EXPECT_FALSE(ctrlF1IsFree()) << "Ctrl+F1 registered";
 
     struct Case {
@@ -90,15 +90,15 @@ TEST_F(Module1Hook, RunsTheHandlerOnlyForTheRegisteredHotKey) {
         EXPECT_EQ(seenByOwnProcedure, std::vector<Seen>{c.message}) << "passed on unchanged";
         EXPECT_EQ(answer, kOwnAnswer) << "the own procedure's answer comes back";
     }
-    Module1::UnhookHotKey(window.handle());
+    hotkey_hook::remove(window.handle());
 }
 
-TEST_F(Module1Hook, UnhookGivesBackTheProcedureAndTheHotKey) {
+TEST_F(HotKeyHook, UnhookGivesBackTheProcedureAndTheHotKey) {
     const LONG_PTR own = procedure();
-    Module1::HookHotKey(window.handle(), MOD_CONTROL, VK_F1, kId);
+    hotkey_hook::install(window.handle(), MOD_CONTROL, VK_F1, kId);
     EXPECT_NE(procedure(), own);
 
-    Module1::UnhookHotKey(window.handle());
+    hotkey_hook::remove(window.handle());
 
     EXPECT_EQ(procedure(), own);
     EXPECT_TRUE(ctrlF1IsFree());
@@ -106,18 +106,18 @@ TEST_F(Module1Hook, UnhookGivesBackTheProcedureAndTheHotKey) {
     EXPECT_EQ(toggles, 0) << "the hook no longer sees the window's messages";
 }
 
-TEST_F(Module1Hook, WhenTheHotKeyIsTakenEverythingElseStillWorks) {
+TEST_F(HotKeyHook, WhenTheHotKeyIsTakenEverythingElseStillWorks) {
     ASSERT_TRUE(RegisterHotKey(blocker.handle(), kId, MOD_CONTROL, VK_F1));
     const LONG_PTR own = procedure();
 
-    Module1::HookHotKey(window.handle(), MOD_CONTROL, VK_F1, kId);
+    hotkey_hook::install(window.handle(), MOD_CONTROL, VK_F1, kId);
 
     EXPECT_NE(procedure(), own) << "the hook is installed all the same";
     EXPECT_EQ(send(WM_APP, 1, 2), kOwnAnswer);
     EXPECT_EQ(send(WM_HOTKEY, kId, kCtrlF1), kOwnAnswer);
     EXPECT_EQ(toggles, 1);
 
-    Module1::UnhookHotKey(window.handle());
+    hotkey_hook::remove(window.handle());
 
     EXPECT_EQ(procedure(), own);
     EXPECT_FALSE(ctrlF1IsFree()) << "the other program keeps its hotkey";
@@ -125,8 +125,8 @@ TEST_F(Module1Hook, WhenTheHotKeyIsTakenEverythingElseStillWorks) {
 
 // The hotkey pressed on the keyboard, not just its message sent: the registration has the right
 // modifiers and key, and the message comes through the queue to the handler.
-TEST_F(Module1Hook, PressingCtrlF1RunsTheHandler) {
-    Module1::HookHotKey(window.handle(), MOD_CONTROL, VK_F1, kId);
+TEST_F(HotKeyHook, PressingCtrlF1RunsTheHandler) {
+    hotkey_hook::install(window.handle(), MOD_CONTROL, VK_F1, kId);
     INPUT keys[4] = {};
     const WORD order[4][2] = {
         {VK_CONTROL, 0}, {VK_F1, 0}, {VK_F1, KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}};
@@ -141,7 +141,7 @@ TEST_F(Module1Hook, PressingCtrlF1RunsTheHandler) {
         win32::test::pumpMessages();
     }
     EXPECT_EQ(toggles, 1);
-    Module1::UnhookHotKey(window.handle());
+    hotkey_hook::remove(window.handle());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvchat {
 
@@ -28,6 +29,27 @@ struct IoResult {
 
 enum class KeyAction : std::uint8_t { Press, Release };
 
+// Size and last write time of a file: when either changes, the file was written.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // in the system's own units
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The program a window belongs to. A restarted program has a new process id but the same
+// executable, so both are kept.
+struct ProgramIdentity {
+    std::uint64_t processId = 0;
+    std::u16string executablePath;  // empty where the system does not tell
+    friend bool operator==(const ProgramIdentity&, const ProgramIdentity&) = default;
+};
+
+// A top-level window of another program, as the user would name it.
+struct WindowInfo {
+    std::u16string title;
+    ProgramIdentity program;
+};
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -35,6 +57,9 @@ class Desktop {
     // --- Keyboard and timing -------------------------------------------------------------------
     // One synthesised key event (virtual-key code). False when the system refused it.
     virtual bool sendKey(std::uint8_t virtualKey, KeyAction action) = 0;
+    // The modifier keys held down right now, as left/right virtual-key codes: Shift 0xA0/0xA1,
+    // Ctrl 0xA2/0xA3, Alt 0xA4/0xA5, Windows 0x5B/0x5C.
+    virtual std::vector<std::uint8_t> heldModifierKeys() = 0;
     // Blocks the thread; no window message is handled meanwhile.
     virtual void sleepMs(int milliseconds) = 0;
     // A steady clock in milliseconds, for keeping the waits of a send on schedule.
@@ -51,11 +76,16 @@ class Desktop {
     virtual void setWindowLeftTwips(double left) = 0;
     // True while the main window is the system's foreground window.
     virtual bool isForegroundWindow() = 0;
+    // The window in front (any program's), or nothing when no window is.
+    virtual std::optional<WindowInfo> foregroundWindow() = 0;
     // Installs the window hook and registers the global hotkey; removes both.
     virtual void hookHotKey(int modifiers, int virtualKey, int id) = 0;
     virtual void unhookHotKey() = 0;
     // Modal box with one OK button, no icon, the application title.
     virtual void messageBox(const std::u16string& text) = 0;
+    // Modal question with Yes and No buttons and the application title; true for Yes. It comes
+    // to the front even when another program is in front.
+    virtual bool askYesNo(const std::u16string& text) = 0;
     // Stops the program at once; no close request reaches the window.
     virtual void endProgram() = 0;
 
@@ -70,6 +100,9 @@ class Desktop {
     virtual char16_t pathSeparator() = 0;
     // True when an ordinary file (not a folder, not hidden or system) exists at the path.
     virtual bool isRegularFile(const std::u16string& path) = 0;
+    // The stamp of an ordinary file, or nothing when there is none at the path. Cheap: the
+    // phrase file is watched with it.
+    virtual std::optional<FileStamp> fileStamp(const std::u16string& path) = 0;
     // The whole file, or nothing with the reason in `reason`.
     virtual std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) = 0;
     // Writes a new file beside `path` and moves it over `path` in one step, so that a failure

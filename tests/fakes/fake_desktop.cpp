@@ -1,10 +1,12 @@
 #include "fakes/fake_desktop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_stamp.h"
 #include "platform/posix/gbk_codec.h"
 #include "platform/utf8.h"
 
@@ -35,6 +37,7 @@ std::string formatTwips(double twips) {
 bool FakeDesktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
     calls.push_back("key " + std::to_string(virtualKey) +
                     (action == KeyAction::Press ? " down" : " up"));
+    if (action == KeyAction::Release) std::erase(heldModifiers, virtualKey);
     if (onKey) onKey(virtualKey, action);
     return !refuseKeys;
 }
@@ -70,6 +73,12 @@ void FakeDesktop::messageBox(const std::u16string& text) {
     calls.push_back("message " + u8(text));
 }
 
+bool FakeDesktop::askYesNo(const std::u16string& text) {
+    questions.push_back(text);
+    calls.push_back(std::string("ask ") + (answerYes ? "yes " : "no ") + u8(text));
+    return answerYes;
+}
+
 void FakeDesktop::endProgram() {
     ended = true;
     calls.push_back("end");
@@ -96,6 +105,10 @@ std::u16string FakeDesktop::programDirectory() {
 bool FakeDesktop::isRegularFile(const std::u16string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(toPath(path), ec);
+}
+
+std::optional<FileStamp> FakeDesktop::fileStamp(const std::u16string& path) {
+    return fileStampOf(toPath(path));
 }
 
 std::optional<Bytes> FakeDesktop::readFile(const std::u16string& path, std::u16string& reason) {

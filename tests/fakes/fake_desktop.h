@@ -31,6 +31,12 @@ class FakeDesktop : public Desktop {
     bool hooked = false;
     std::u16string clipboard;
     std::vector<std::u16string> messages;
+    std::vector<std::u16string> questions;  // asked with Yes and No
+    bool answerYes = false;
+    // Modifier keys the player holds; a synthesised release lets go of one.
+    std::vector<std::uint8_t> heldModifiers;
+    // The window in front as another program sees it; tests change it when Alt+Tab would.
+    std::optional<WindowInfo> frontWindow;
     std::filesystem::path directory;  // program directory; tests point it at a temp folder
 
     // Called after every key event, so a test can switch the foreground as Alt+Tab would.
@@ -39,6 +45,7 @@ class FakeDesktop : public Desktop {
     double clockMs = 0;
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
+    std::vector<std::uint8_t> heldModifierKeys() override { return heldModifiers; }
     void sleepMs(int milliseconds) override;
     double monotonicMs() override { return clockMs; }
     void setTopmost(bool on) override;
@@ -47,15 +54,18 @@ class FakeDesktop : public Desktop {
     double windowWidthTwips() override { return width; }
     void setWindowLeftTwips(double newLeft) override;
     bool isForegroundWindow() override { return foreground; }
+    std::optional<WindowInfo> foregroundWindow() override { return frontWindow; }
     void hookHotKey(int modifiers, int virtualKey, int id) override;
     void unhookHotKey() override;
     void messageBox(const std::u16string& text) override;
+    bool askYesNo(const std::u16string& text) override;
     void endProgram() override;
     bool clearClipboard() override;
     bool setClipboardText(const std::u16string& text) override;
     std::u16string programDirectory() override;
     char16_t pathSeparator() override { return u'/'; }
     bool isRegularFile(const std::u16string& path) override;
+    std::optional<FileStamp> fileStamp(const std::u16string& path) override;
     std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) override;
     IoResult replaceFile(const std::u16string& path, const Bytes& bytes) override;
     std::optional<std::u16string> decodeAnsi(std::string_view bytes) override;

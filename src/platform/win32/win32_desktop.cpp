@@ -38,6 +38,41 @@ struct FileHandle {
 int leftEdgePixels(double twips, int dpi) {
     return static_cast<int>(std::ceil(twips * dpi / kTwipsPerInch - 1e-6));
 }
+
+// The modifier keys a held key can be, left and right apart.
+constexpr std::uint8_t kModifierKeys[] = {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
+                                          VK_LMENU,  VK_RMENU,  VK_LWIN,     VK_RWIN};
+
+// Keys whose scan code needs the extended flag, or the system takes them for their left twin.
+bool isExtendedKey(std::uint8_t virtualKey) {
+    return virtualKey == VK_RCONTROL || virtualKey == VK_RMENU || virtualKey == VK_LWIN ||
+           virtualKey == VK_RWIN;
+}
+
+bool isOrdinaryFile(DWORD attributes) {
+    return (attributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+std::u16string executablePathOf(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return {};
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = static_cast<DWORD>(path.size());
+        if (QueryFullProcessImageNameW(process, 0, path.data(), &length)) {
+            path.resize(length);
+            break;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() > 32768) {
+            path.clear();
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    CloseHandle(process);
+    return narrow16(path);
+}
 }  // namespace
 
 int Win32Desktop::dpi() const {
@@ -52,11 +87,20 @@ bool Win32Desktop::sendKey(std::uint8_t virtualKey, KeyAction action) {
     // Games that read raw input ignore key events without the key's real scan code.
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = action == KeyAction::Release ? KEYEVENTF_KEYUP : 0;
+    if (isExtendedKey(virtualKey)) input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     if (SendInput(1, &input, sizeof(INPUT)) != 1) {
         logFailure(L"SendInput");
         return false;
     }
     return true;
+}
+
+std::vector<std::uint8_t> Win32Desktop::heldModifierKeys() {
+    std::vector<std::uint8_t> held;
+    for (const std::uint8_t key : kModifierKeys) {
+        if (GetAsyncKeyState(key) & 0x8000) held.push_back(key);
+    }
+    return held;
 }
 
 void Win32Desktop::sleepMs(int milliseconds) {
@@ -110,6 +154,20 @@ bool Win32Desktop::isForegroundWindow() {
     return GetForegroundWindow() == window_;
 }
 
+std::optional<WindowInfo> Win32Desktop::foregroundWindow() {
+    HWND front = GetForegroundWindow();
+    if (!front) return std::nullopt;
+    WindowInfo info;
+    const int length = GetWindowTextLengthW(front);
+    std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(front, title.data(), length + 1)));
+    info.title = narrow16(title);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(front, &processId);
+    info.program = {processId, executablePathOf(processId)};
+    return info;
+}
+
 void Win32Desktop::hookHotKey(int modifiers, int virtualKey, int id) {
     hotkey_hook::install(window_, modifiers, virtualKey, id);
 }
@@ -121,6 +179,13 @@ void Win32Desktop::unhookHotKey() {
 void Win32Desktop::messageBox(const std::u16string& text) {
     const std::wstring title = wide(messageTitle_);
     MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_OK);
+}
+
+bool Win32Desktop::askYesNo(const std::u16string& text) {
+    const std::wstring title = wide(messageTitle_);
+    // The question follows a send, when another program may be in front: come forward.
+    return MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_YESNO | MB_SETFOREGROUND) ==
+           IDYES;
 }
 
 void Win32Desktop::endProgram() {
@@ -188,8 +253,21 @@ std::u16string Win32Desktop::programDirectory() {
 bool Win32Desktop::isRegularFile(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return (attributes &
-            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+    return isOrdinaryFile(attributes);
+}
+
+std::optional<FileStamp> Win32Desktop::fileStamp(const std::u16string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    if (!isOrdinaryFile(data.dwFileAttributes)) return std::nullopt;
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const std::int64_t modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
+    return FileStamp{size, modified};
 }
 
 std::optional<Bytes> Win32Desktop::readFile(const std::u16string& path, std::u16string& reason) {

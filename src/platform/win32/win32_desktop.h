@@ -19,6 +19,7 @@ class Win32Desktop : public Desktop {
     void attach(HWND window) { window_ = window; }
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
+    std::vector<std::uint8_t> heldModifierKeys() override;
     void sleepMs(int milliseconds) override;
     double monotonicMs() override;
     void setTopmost(bool topmost) override;
@@ -27,15 +28,18 @@ class Win32Desktop : public Desktop {
     double windowWidthTwips() override;
     void setWindowLeftTwips(double left) override;
     bool isForegroundWindow() override;
+    std::optional<WindowInfo> foregroundWindow() override;
     void hookHotKey(int modifiers, int virtualKey, int id) override;
     void unhookHotKey() override;
     void messageBox(const std::u16string& text) override;
+    bool askYesNo(const std::u16string& text) override;
     void endProgram() override;
     bool clearClipboard() override;
     bool setClipboardText(const std::u16string& text) override;
     std::u16string programDirectory() override;
     char16_t pathSeparator() override { return u'\\'; }
     bool isRegularFile(const std::u16string& path) override;
+    std::optional<FileStamp> fileStamp(const std::u16string& path) override;
     std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) override;
     IoResult replaceFile(const std::u16string& path, const Bytes& bytes) override;
     std::optional<std::u16string> decodeAnsi(std::string_view bytes) override;

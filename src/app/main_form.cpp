@@ -79,6 +79,12 @@ void MainForm::onHotKey() {
     dock(DockTrigger::HotKey);
 }
 
+void MainForm::onSecondStart() {
+    dock(DockTrigger::SecondStart);
+}
+
+void MainForm::onPhraseFileCheck() {}
+
 void MainForm::onCommand(CommandId id) {
     if (const auto position = quickCommandPosition(id)) return sendQuickCommand(*position);
     if (const auto slot = historySlotOf(id)) return resendHistorySlot(*slot);

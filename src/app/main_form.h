@@ -49,6 +49,10 @@ class MainForm : private SendTarget {
     void onEdgeStripClick();
     // The global hotkey, caught by the window hook.
     void onHotKey();
+    // The program was started again while this one runs: come out of the dock to the front.
+    void onSecondStart();
+    // Called about twice a second: notices when config.txt was changed by another program.
+    void onPhraseFileCheck();
 
     // A menu item was chosen, from the menu, its access key or its shortcut.
     void onCommand(CommandId id);

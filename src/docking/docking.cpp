@@ -40,6 +40,7 @@ DockMove dockMove(DockTrigger trigger, std::int32_t screenWidth, double left, do
         case DockTrigger::PointerOverStrip:
             return isRetracted(left, screenWidth) ? popOut : retract;
         case DockTrigger::StripClick:
+        case DockTrigger::SecondStart:
             return popOut;
         case DockTrigger::HotKey:
             if (isRetracted(left, screenWidth)) {

@@ -17,6 +17,7 @@ enum class DockTrigger {
     HotKey,            // the global hotkey
     CloseRequest,      // close box, system menu, Alt+F4
     SendEnd,           // the end of every send
+    SecondStart,       // the program was started again: bring the running window out
 };
 
 // What a move does to the input box.

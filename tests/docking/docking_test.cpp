@@ -59,6 +59,15 @@ TEST(Docking, EveryTriggerFromEveryPlace) {
          retracted,
          {parked, InputBoxEffect::Untouched}},
         {"send end, out", DockTrigger::SendEnd, out, {parked, InputBoxEffect::Untouched}},
+        // A second start always brings the window out and keeps what the input box holds.
+        {"second start, retracted",
+         DockTrigger::SecondStart,
+         retracted,
+         {popOut, InputBoxEffect::FocusCaretAtEnd}},
+        {"second start, out",
+         DockTrigger::SecondStart,
+         out,
+         {popOut, InputBoxEffect::FocusCaretAtEnd}},
         // A window dragged by the user: the threshold alone decides.
         {"dragged just left of the threshold",
          DockTrigger::PointerOverStrip,

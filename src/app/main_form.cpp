@@ -127,20 +127,31 @@ void MainForm::exitProgram() {
 }
 
 void MainForm::sendChat() {
-    const std::vector<SendStep> plan = buildSendPlan(view_.inputText(), recordNextSend);
-    const SendOutcome outcome = runSendPlan(plan, desktop_, *this);
+    const std::u16string text = view_.inputText();
+    const std::vector<SendStep> plan = buildSendPlan(text, recordNextSend);
+    const SendResult result = runSendPlan(plan, desktop_, *this, game_);
     recordNextSend = true;  // also after a send that stopped early, so the next one records again
-    switch (outcome) {
+    switch (result.outcome) {
         case SendOutcome::Sent:
+            if (result.frontWindow) game_ = result.frontWindow;
             return;
         case SendOutcome::KeysRefused:
             // The game has the focus now: say it in the caption rather than in a box that
             // would take the focus away from it.
-            view_.setWindowCaption(sendOutcomeMessage(outcome));
+            view_.setWindowCaption(sendOutcomeMessage(result.outcome));
             return;
         case SendOutcome::ClipboardBusy:
+            desktop_.messageBox(sendOutcomeMessage(result.outcome));
+            return;
         case SendOutcome::NotSwitched:
-            desktop_.messageBox(sendOutcomeMessage(outcome));
+            view_.setInputText(text);  // the emptied input box gets its text back
+            desktop_.messageBox(sendOutcomeMessage(result.outcome));
+            return;
+        case SendOutcome::WrongWindow:
+            view_.setInputText(text);
+            if (desktop_.askYesNo(wrongWindowQuestion(*result.frontWindow, *game_))) {
+                game_ = result.frontWindow;
+            }
             return;
     }
 }

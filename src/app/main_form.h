@@ -2,6 +2,7 @@
 // The main window's behaviour: every event handler of the program, written against the Desktop
 // and FormView ports. A front end turns its toolkit's events into calls of these handlers.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/menu_table.h"
@@ -90,6 +91,9 @@ class MainForm : private SendTarget {
     PhraseStore phrases_;
     History history_;
     bool keyPreview_ = false;
+    // The window whose program received the last send that ran to its end: the game. A send
+    // whose Alt+Tab brings another program forward stops before Enter.
+    std::optional<WindowInfo> game_;
 };
 
 }  // namespace kvchat

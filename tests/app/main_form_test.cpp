@@ -213,6 +213,44 @@ TEST_F(MainFormTest, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
     EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);
     EXPECT_EQ(desktop_.messages.size(), 1u);
     EXPECT_EQ(u8(desktop_.clipboard), "hello");
+    EXPECT_EQ(u8(view_.text), "hello") << "the text is back in the input box";
+}
+
+// After Alt+Tab the game is remembered from the last send that reached it; when another program
+// comes forward instead, nothing more is typed and the user decides where sends go from now on.
+TEST_F(MainFormTest, ASendThatWouldGoToAnotherProgramStopsAndAsks) {
+    load();
+    const WindowInfo game{u"KESTRELVORN", {100, u"C:\\Games\\game.exe"}};
+    const WindowInfo browser{u"浏览器", {200, u"C:\\Browser\\browser.exe"}};
+    desktop_.onKey = [this](std::uint8_t key, KeyAction action) {
+        if (key == 18 && action == KeyAction::Release) desktop_.foreground = false;
+    };
+    auto send = [&](const WindowInfo& front, const char16_t* text) {
+        desktop_.foreground = true;
+        desktop_.frontWindow = front;
+        desktop_.calls.clear();
+        view_.text = text;
+        form_.onCommand(CommandId::SendChat);
+        return keys().size();
+    };
+
+    EXPECT_EQ(send(game, u"第一句"), 12u) << "the first send goes wherever Alt+Tab leads";
+    EXPECT_EQ(send(browser, u"第二句"), 4u) << "only Alt+Tab reached the browser";
+    EXPECT_EQ(u8(view_.text), "第二句");
+    EXPECT_EQ(u8(desktop_.clipboard), "第二句");
+    ASSERT_EQ(desktop_.questions.size(), 1u);
+    EXPECT_NE(u8(desktop_.questions[0]).find("浏览器"), std::string::npos);
+    EXPECT_NE(u8(desktop_.questions[0]).find("KESTRELVORN"), std::string::npos);
+    EXPECT_TRUE(desktop_.callsStartingWith("left").empty()) << "the window stays where it is";
+
+    EXPECT_EQ(send(game, u"第二句"), 12u) << "answered No: the game is still the game";
+    EXPECT_EQ(send(browser, u"第三句"), 4u);
+    desktop_.answerYes = true;
+    EXPECT_EQ(send(browser, u"第四句"), 4u);
+    desktop_.answerYes = false;
+    EXPECT_EQ(send(browser, u"第四句"), 12u) << "answered Yes: the browser's program is the game";
+    EXPECT_EQ(send(game, u"第五句"), 4u);
+    EXPECT_EQ(desktop_.questions.size(), 4u);
 }
 
 TEST_F(MainFormTest, RefusedKeysAreReportedInTheCaptionNotInABox) {

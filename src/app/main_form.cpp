@@ -157,6 +157,7 @@ void MainForm::sendChat() {
             desktop_.messageBox(sendOutcomeMessage(result.outcome));
             return;
         case SendOutcome::NotSwitched:
+        case SendOutcome::ClipboardTaken:
             view_.setInputText(text);  // the emptied input box gets its text back
             desktop_.messageBox(sendOutcomeMessage(result.outcome));
             return;

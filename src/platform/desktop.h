@@ -93,6 +93,8 @@ class Desktop {
     // False when the clipboard stayed busy (held open by another program) or refused the data.
     virtual bool clearClipboard() = 0;
     virtual bool setClipboardText(const std::u16string& text) = 0;
+    // The clipboard's text as it is now; nothing when it holds no text or stays busy.
+    virtual std::optional<std::u16string> clipboardText() = 0;
 
     // --- Files ---------------------------------------------------------------------------------
     // Folder that holds the program, without a trailing separator.

@@ -58,6 +58,7 @@ class PlanRun {
             case SendStepKind::ClearClipboard:
                 return desktop_.clearClipboard();
             case SendStepKind::SetClipboardText:
+                clipboardText_ = step.text;
                 return desktop_.setClipboardText(step.text);
             case SendStepKind::RecordHistory:
                 target_.recordHistory(step.text);
@@ -85,6 +86,10 @@ class PlanRun {
     }
 
     bool keysRefused() const { return keysRefused_; }
+
+    // A clipboard manager may take the clipboard back at once and serve its own text: Ctrl+V
+    // would paste that into the chat line.
+    bool clipboardStillHoldsTheText() { return desktop_.clipboardText() == clipboardText_; }
 
     // A modifier still held would join the sequence: Shift makes Alt+Tab switch the other way
     // and Ctrl+V into Ctrl+Shift+V. Waits for the player to let go, then lets go itself; the
@@ -124,6 +129,7 @@ class PlanRun {
     double start_;         // when the send began, on the desktop's clock
     double waitedMs_ = 0;  // the waits of the plan so far
     bool keysRefused_ = false;
+    std::u16string clipboardText_;  // what the send put on the clipboard
 };
 
 }  // namespace
@@ -163,6 +169,10 @@ SendResult runSendPlan(const std::vector<SendStep>& plan, Desktop& desktop, Send
                 run.keysRefused() ? SendOutcome::KeysRefused : SendOutcome::NotSwitched;
             return result;
         }
+        if (!run.clipboardStillHoldsTheText()) {
+            result.outcome = SendOutcome::ClipboardTaken;
+            return result;
+        }
         result.frontWindow = desktop.foregroundWindow();
         if (game && result.frontWindow &&
             !isSameProgram(result.frontWindow->program, game->program)) {
@@ -186,6 +196,9 @@ std::u16string sendOutcomeMessage(SendOutcome outcome) {
         case SendOutcome::NotSwitched:
             return u"没能切换到游戏窗口，聊天没有发送。文字已放回输入栏，也已复制到剪贴板，"
                    u"可以切换到游戏后按回车、Ctrl+V、回车发送。";
+        case SendOutcome::ClipboardTaken:
+            return u"剪贴板上的文字刚被其他程序换掉了（可能是剪贴板管理工具），聊天没有发送，"
+                   u"文字已放回输入栏。请关掉这类程序后再试。";
         case SendOutcome::KeysRefused:
             return u"系统拒绝了模拟按键，聊天可能没有发到游戏里。"
                    u"如果游戏以管理员身份运行，请也以管理员身份运行本工具。";

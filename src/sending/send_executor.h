@@ -21,10 +21,11 @@ class SendTarget {
 
 enum class SendOutcome {
     Sent,
-    ClipboardBusy,  // nothing sent; the text stays in the input box
-    NotSwitched,    // Alt+Tab left our window in front: stopped before Enter, parked
-    WrongWindow,    // Alt+Tab brought another program than the game forward: stopped before Enter
-    KeysRefused,    // the system refused key events (the game runs with higher rights)
+    ClipboardBusy,   // nothing sent; the text stays in the input box
+    NotSwitched,     // Alt+Tab left our window in front: stopped before Enter, parked
+    WrongWindow,     // Alt+Tab brought another program than the game forward: stopped before Enter
+    ClipboardTaken,  // another program replaced the text on the clipboard: stopped before Enter
+    KeysRefused,     // the system refused key events (the game runs with higher rights)
 };
 
 struct SendResult {

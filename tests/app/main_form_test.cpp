@@ -248,6 +248,22 @@ TEST_F(MainFormTest, ASendThatWouldGoToAnotherProgramStopsAndAsks) {
     EXPECT_EQ(desktop_.questions.size(), 4u);
 }
 
+TEST_F(MainFormTest, AClipboardTakenBackBeforeThePasteStopsTheSendAndKeepsTheText) {
+    load();
+    desktop_.foreground = true;
+    desktop_.onKey = [this](std::uint8_t key, KeyAction action) {
+        if (key != 18 || action != KeyAction::Release) return;
+        desktop_.foreground = false;
+        desktop_.clipboard = u"另一个程序的文字";  // a clipboard manager serving its own text
+    };
+    view_.text = u"我的话";
+    form_.onCommand(CommandId::SendChat);
+    EXPECT_EQ(keys().size(), 4u) << "no Enter, no Ctrl+V";
+    EXPECT_EQ(u8(view_.text), "我的话");
+    ASSERT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_NE(u8(desktop_.messages[0]).find("剪贴板"), std::string::npos);
+}
+
 TEST_F(MainFormTest, RefusedKeysAreReportedInTheCaptionNotInABox) {
     load();
     desktop_.refuseKeys = true;

@@ -98,6 +98,11 @@ bool FakeDesktop::setClipboardText(const std::u16string& text) {
     return true;
 }
 
+std::optional<std::u16string> FakeDesktop::clipboardText() {
+    if (clipboardBusy) return std::nullopt;
+    return clipboard;
+}
+
 std::u16string FakeDesktop::programDirectory() {
     return u16(directory.string());
 }

@@ -29,6 +29,7 @@ class QuietDesktop : public Desktop {
     void endProgram() override {}
     bool clearClipboard() override { return true; }
     bool setClipboardText(const std::u16string&) override { return true; }
+    std::optional<std::u16string> clipboardText() override { return std::nullopt; }
     char16_t pathSeparator() override { return u'/'; }
     std::optional<FileStamp> fileStamp(const std::u16string& path) override {
         return fileStampOf(std::filesystem::path(utf16ToUtf8(path)));

@@ -123,6 +123,18 @@ std::vector<Case> cases() {
          },
          {"clipboard clear", "sleep 50", "clipboard set busy", "flag"},
          SendOutcome::ClipboardBusy},
+        {"a clipboard manager takes the clipboard back: stops before Enter", true,
+         [](ProbeDesktop& d) {
+             switchesOnAltRelease(d);
+             d.onKey = [&d](std::uint8_t key, KeyAction action) {
+                 if (key == kVkAlt && action == KeyAction::Release) {
+                     d.foreground = false;
+                     d.clipboard = u"another program's text";
+                 }
+             };
+         },
+         concat({kClipboardSteps, {"record [hi]", "flag", "empty input"}, kAltTab}),
+         SendOutcome::ClipboardTaken},
         {"Alt+Tab leaves our window in front: stops before Enter and parks", true,
          [](ProbeDesktop& d) { d.foreground = true; },
          concat({kClipboardSteps, {"record [hi]", "flag", "empty input"}, kAltTab, {"park"}}),
@@ -340,12 +352,15 @@ TEST(SendOutcomeMessage, EachFailureHasItsOwnChineseText) {
     const std::string busy = u8(sendOutcomeMessage(SendOutcome::ClipboardBusy));
     const std::string notSwitched = u8(sendOutcomeMessage(SendOutcome::NotSwitched));
     const std::string refused = u8(sendOutcomeMessage(SendOutcome::KeysRefused));
+    const std::string taken = u8(sendOutcomeMessage(SendOutcome::ClipboardTaken));
     EXPECT_NE(busy.find("剪贴板"), std::string::npos) << busy;
     EXPECT_NE(notSwitched.find("游戏窗口"), std::string::npos) << notSwitched;
     EXPECT_NE(notSwitched.find("输入栏"), std::string::npos) << notSwitched;
     EXPECT_NE(notSwitched.find("剪贴板"), std::string::npos) << notSwitched;
     EXPECT_NE(refused.find("管理员身份运行本工具"), std::string::npos) << refused;
-    EXPECT_EQ(std::set<std::string>({busy, notSwitched, refused}).size(), 3u);
+    EXPECT_NE(taken.find("剪贴板"), std::string::npos) << taken;
+    EXPECT_NE(taken.find("输入栏"), std::string::npos) << taken;
+    EXPECT_EQ(std::set<std::string>({busy, notSwitched, refused, taken}).size(), 4u);
 }
 
 TEST(SendOutcomeMessage, TheWrongWindowQuestionNamesBothWindowsAndTheirPrograms) {

@@ -79,6 +79,7 @@ TEST_F(DesktopClipboard, SetTextPutsExactlyThatTextThere) {
         const std::optional<std::u16string> back = clipboardText();
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(u8(*back), u8(text));
+        EXPECT_EQ(desktop.clipboardText(), text) << "read back as a send checks it";
         const UINT other = RegisterClipboardFormatW(L"KvChatTestData");
         EXPECT_FALSE(IsClipboardFormatAvailable(other)) << "the old content is gone";
     }
@@ -89,6 +90,7 @@ TEST_F(DesktopClipboard, ClearEmptiesIt) {
     ASSERT_TRUE(desktop.clearClipboard());
     EXPECT_EQ(clipboardFormatCount(), 0);
     EXPECT_FALSE(clipboardText().has_value());
+    EXPECT_FALSE(desktop.clipboardText().has_value());
 }
 
 // Another thread opens the clipboard and keeps it open for two seconds.

@@ -178,7 +178,8 @@ void Win32Desktop::unhookHotKey() {
 
 void Win32Desktop::messageBox(const std::u16string& text) {
     const std::wstring title = wide(messageTitle_);
-    MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_OK);
+    // A send that stopped after Alt+Tab speaks while another program is in front.
+    MessageBoxW(window_, wide(text).c_str(), title.c_str(), MB_OK | MB_SETFOREGROUND);
 }
 
 bool Win32Desktop::askYesNo(const std::u16string& text) {
@@ -232,6 +233,19 @@ bool Win32Desktop::setClipboardText(const std::u16string& text) {
     }
     CloseClipboard();
     return ok;
+}
+
+std::optional<std::u16string> Win32Desktop::clipboardText() {
+    if (!openClipboard()) return std::nullopt;
+    std::optional<std::u16string> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = narrow16(units);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
 }
 
 std::u16string Win32Desktop::programDirectory() {

@@ -36,6 +36,7 @@ class Win32Desktop : public Desktop {
     void endProgram() override;
     bool clearClipboard() override;
     bool setClipboardText(const std::u16string& text) override;
+    std::optional<std::u16string> clipboardText() override;
     std::u16string programDirectory() override;
     char16_t pathSeparator() override { return u'\\'; }
     bool isRegularFile(const std::u16string& path) override;

@@ -64,6 +64,7 @@ class X11Desktop : public Desktop {
     // The folder of config.txt: the program's own when a config.txt is there, otherwise the
     // user's configuration folder (posix::phraseFolder). Chosen once, at the first call.
     std::u16string programDirectory() override;
+    bool phraseFileMayBeElsewhere() override { return true; }
     char16_t pathSeparator() override { return u'/'; }
     bool isRegularFile(const std::u16string& path) override;
     std::optional<FileStamp> fileStamp(const std::u16string& path) override;

@@ -71,8 +71,7 @@ TEST_F(MainWindow, EveryMenuItemOfTheTableIsThereWithItsNameCaptionShortcutAndMa
             EXPECT_EQ(action->text(), qtText(item.caption));
         }
         EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText),
-                  qtText(shortcutText(item.shortcut))
-                      .replace(QStringLiteral("Del"), QStringLiteral("Del")));
+                  qtText(shortcutText(item.shortcut)));
         EXPECT_EQ(action->isCheckable(), item.check != CheckMark::NoMark);
     }
 }
@@ -186,6 +185,29 @@ TEST_F(MainWindow, HandlersRunOneAtATime) {
         order.push_back(2);
     });
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MainWindow, WhatArrivesWhileASendWaitsRunsAfterTheSend) {
+    // A send waits in X11Desktop::sleepMs, which goes on serving the X server: the hotkey and
+    // the player's typing arrive then, and must neither run inside the send nor get lost.
+    window.setInputText(u"");
+    window.focusInputBox();
+    std::vector<std::string> order;
+    program().desktop.setHotKeyHandler([&] { window.handle([&] { order.push_back("hotkey"); }); });
+    window.handle([&] {
+        order.push_back("send starts");
+        client.press("Control_L");
+        client.press("F1");
+        client.release("F1");
+        client.release("Control_L");
+        client.press("x");
+        client.release("x");
+        program().desktop.sleepMs(300);
+        order.push_back(window.inputText().empty() ? "send ends" : "typed into the send");
+    });
+    EXPECT_TRUE(waitUntil([&] { return order.size() == 3 && window.inputText() == u"x"; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"send starts", "send ends", "hotkey"}));
+    program().restoreHotKeyHandler();
 }
 
 class MainWindowLayout : public MainWindow {};

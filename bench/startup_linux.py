@@ -4,6 +4,7 @@ the window manager), next to xterm's in the same run, under the same Xvfb and op
 a 32,767-phrase config.txt).
 
 Usage: bench/startup_linux.py [--runs N] [--program build/linux-gui/src/app/qt/kvchat]
+Needs xvfb, openbox, xterm and xdotool.
 Prints the median and the worst of N runs for each, and the ratios to xterm.
 """
 import argparse

@@ -22,6 +22,10 @@ need_packages() {
 # What building the Windows program needs.
 # googletest: the win64 preset builds the Win32 tests from its sources.
 BUILD_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest)
+# What building the Linux program (Qt 6, X11), testing it under Xvfb with a real window manager
+# and packing its .deb need.
+LINUX_GUI_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev qt6-base-dev libx11-dev libxtst-dev
+    xvfb openbox x11-utils x11-xserver-utils xclip fonts-wqy-microhei dpkg-dev desktop-file-utils)
 # What running it under Wine in a (virtual) display needs.
 WINE_PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool xclip imagemagick fonts-wqy-microhei python3)
 

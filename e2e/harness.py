@@ -593,14 +593,16 @@ class Game:
 
     TITLE = "KV Stand-in Game"
 
-    def __init__(self, session: "Session", no_alt_tab: bool = False, hold_hotkey: bool = False):
+    def __init__(self, session: "Session", no_alt_tab: bool = False, hold_hotkey: bool = False,
+                 exe: Path | None = None, extra_args: Iterable[str] = ()):
         self.session = session
         self.log_path = session.new_path("game", ".log")
-        args = [str(tools_dir() / "kvgame.exe"), windows_path(self.log_path)]
+        args = [str(exe or tools_dir() / "kvgame.exe"), windows_path(self.log_path)]
         if no_alt_tab:
             args.append("--no-alt-tab")
         if hold_hotkey:
             args.append("--hotkey")
+        args.extend(extra_args)
         self.process = session.spawn(args, name="kvgame")
         ready = self.wait_for(lambda r: r.kind == "ready", timeout=30, what="the game's ready line")
         self.hwnd = int(ready.fields["hwnd"])
@@ -777,10 +779,13 @@ class Session:
             raise HarnessError(f"{exe_path} does not exist")
         return App(self, Path(exe_path), config_bytes, args)
 
-    def start_game(self, no_alt_tab: bool = False, hold_hotkey: bool = False) -> Game:
+    def start_game(self, no_alt_tab: bool = False, hold_hotkey: bool = False,
+                   exe: Path | None = None, extra_args: Iterable[str] = ()) -> Game:
         """The stand-in game; no_alt_tab turns off its Alt+Tab emulation, hold_hotkey makes it
-        register Ctrl+F1 as another program might."""
-        return Game(self, no_alt_tab=no_alt_tab, hold_hotkey=hold_hotkey)
+        register Ctrl+F1 as another program might. exe runs a copy of kvgame.exe under another
+        name (another program to Windows); extra_args go to it as they are (--title, --top)."""
+        return Game(self, no_alt_tab=no_alt_tab, hold_hotkey=hold_hotkey, exe=exe,
+                    extra_args=extra_args)
 
     # Screen -----------------------------------------------------------------------------------
 

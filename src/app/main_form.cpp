@@ -83,7 +83,20 @@ void MainForm::onSecondStart() {
     dock(DockTrigger::SecondStart);
 }
 
-void MainForm::onPhraseFileCheck() {}
+void MainForm::onPhraseFileCheck() {
+    const DiskCheck disk = phrases_.checkDisk();
+    switch (disk.change) {
+        case DiskChange::None:
+            return clearFileWarning();
+        case DiskChange::Changed:
+            return adoptPhraseText(disk.phraseText);
+        case DiskChange::Gone:
+            return showFileWarning(u"注意：常用语句文件“" + phrases_.path() +
+                                   u"”已不存在，列表保持不变，下次保存语句时会重新写入");
+        case DiskChange::Unreadable:
+            return showFileWarning(u"注意：" + disk.message + u"。列表保持不变");
+    }
+}
 
 void MainForm::onCommand(CommandId id) {
     if (const auto position = quickCommandPosition(id)) return sendQuickCommand(*position);
@@ -127,20 +140,31 @@ void MainForm::exitProgram() {
 }
 
 void MainForm::sendChat() {
-    const std::vector<SendStep> plan = buildSendPlan(view_.inputText(), recordNextSend);
-    const SendOutcome outcome = runSendPlan(plan, desktop_, *this);
+    const std::u16string text = view_.inputText();
+    const std::vector<SendStep> plan = buildSendPlan(text, recordNextSend);
+    const SendResult result = runSendPlan(plan, desktop_, *this, game_);
     recordNextSend = true;  // also after a send that stopped early, so the next one records again
-    switch (outcome) {
+    switch (result.outcome) {
         case SendOutcome::Sent:
+            if (result.frontWindow) game_ = result.frontWindow;
             return;
         case SendOutcome::KeysRefused:
             // The game has the focus now: say it in the caption rather than in a box that
             // would take the focus away from it.
-            view_.setWindowCaption(sendOutcomeMessage(outcome));
+            view_.setWindowCaption(sendOutcomeMessage(result.outcome));
             return;
         case SendOutcome::ClipboardBusy:
+            desktop_.messageBox(sendOutcomeMessage(result.outcome));
+            return;
         case SendOutcome::NotSwitched:
-            desktop_.messageBox(sendOutcomeMessage(outcome));
+            view_.setInputText(text);  // the emptied input box gets its text back
+            desktop_.messageBox(sendOutcomeMessage(result.outcome));
+            return;
+        case SendOutcome::WrongWindow:
+            view_.setInputText(text);
+            if (desktop_.askYesNo(wrongWindowQuestion(*result.frontWindow, *game_))) {
+                game_ = result.frontWindow;
+            }
             return;
     }
 }
@@ -165,6 +189,8 @@ void MainForm::sendQuickCommand(int position) {
 }
 
 void MainForm::createPhrase() {
+    // Phrases another program added since are kept: the new one goes after them.
+    if (takeInOutsideEdits() == OutsideEdits::CannotRead) return;
     if (!saveContent(createContent(phraseText, view_.inputText()))) return;
     renderList();
     refreshQuickCaptions();
@@ -173,6 +199,15 @@ void MainForm::createPhrase() {
 }
 
 void MainForm::editSelectedPhrase() {
+    // After an outside edit the selection may stand for another phrase: write nothing.
+    switch (takeInOutsideEdits()) {
+        case OutsideEdits::None:
+            break;
+        case OutsideEdits::TakenIn:
+            return askToSelectAgain(u"要修改的语句，再按 Ctrl+S");
+        case OutsideEdits::CannotRead:
+            return;
+    }
     if (!saveContent(editContent(phraseText, view_.selectedPhraseIndex(), view_.inputText())))
         return;
     renderList();
@@ -181,6 +216,14 @@ void MainForm::editSelectedPhrase() {
 }
 
 void MainForm::deleteSelectedPhrase() {
+    switch (takeInOutsideEdits()) {
+        case OutsideEdits::None:
+            break;
+        case OutsideEdits::TakenIn:
+            return askToSelectAgain(u"要删除的语句，再按 Shift+Del");
+        case OutsideEdits::CannotRead:
+            return;
+    }
     if (!saveContent(deleteContent(phraseText, view_.selectedPhraseIndex()))) return;
     renderList();  // the quick-command captions keep what they showed
     view_.setOptionOn(WindowOption::ClickFillsInput, true);
@@ -238,6 +281,48 @@ void MainForm::dock(DockTrigger trigger) {
 
 void MainForm::flipOption(WindowOption option) {
     view_.setOptionOn(option, !view_.isOptionOn(option));
+}
+
+MainForm::OutsideEdits MainForm::takeInOutsideEdits() {
+    const DiskCheck disk = phrases_.checkDisk();
+    switch (disk.change) {
+        case DiskChange::None:
+        case DiskChange::Gone:  // the save writes the list as it stands, so nothing is lost
+            return OutsideEdits::None;
+        case DiskChange::Changed:
+            adoptPhraseText(disk.phraseText);
+            return OutsideEdits::TakenIn;
+        case DiskChange::Unreadable:
+            desktop_.messageBox(disk.message + u"\n为免覆盖其他程序的修改，这次没有保存。");
+            return OutsideEdits::CannotRead;
+    }
+    return OutsideEdits::None;
+}
+
+void MainForm::askToSelectAgain(std::u16string_view what) {
+    desktop_.messageBox(
+        u"常用语句文件刚被其他程序修改过，列表已重新读取。为免改错语句，这次没有保存："
+        u"请重新选中" +
+        std::u16string(what) + u"。");
+}
+
+void MainForm::adoptPhraseText(const std::u16string& text) {
+    phraseText = text;
+    renderList();
+    refreshQuickCaptions();
+    clearFileWarning();
+}
+
+void MainForm::showFileWarning(const std::u16string& warning) {
+    if (fileWarning_ == warning) return;
+    fileWarning_ = warning;
+    view_.setWindowCaption(warning);
+}
+
+void MainForm::clearFileWarning() {
+    if (fileWarning_.empty()) return;
+    fileWarning_.clear();
+    view_.setWindowCaption(std::u16string(kWindowCaption));
 }
 
 bool MainForm::saveContent(const std::u16string& content) {

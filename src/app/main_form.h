@@ -2,7 +2,9 @@
 // The main window's behaviour: every event handler of the program, written against the Desktop
 // and FormView ports. A front end turns its toolkit's events into calls of these handlers.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/menu_table.h"
 #include "docking/docking.h"
@@ -79,6 +81,16 @@ class MainForm : private SendTarget {
     void emptyInputBox() override;
     void park() override;
 
+    // Before a phrase command writes: what another program wrote to config.txt since it was
+    // last read or written is taken in (list and captions follow).
+    enum class OutsideEdits { None, TakenIn, CannotRead };
+    OutsideEdits takeInOutsideEdits();
+    void askToSelectAgain(std::u16string_view what);
+    void adoptPhraseText(const std::u16string& text);
+    // A config.txt that is gone or cannot be read is said in the caption until it is back.
+    void showFileWarning(const std::u16string& warning);
+    void clearFileWarning();
+
     void dock(DockTrigger trigger);
     void flipOption(WindowOption option);
     bool saveContent(const std::u16string& content);
@@ -90,6 +102,10 @@ class MainForm : private SendTarget {
     PhraseStore phrases_;
     History history_;
     bool keyPreview_ = false;
+    // The window whose program received the last send that ran to its end: the game. A send
+    // whose Alt+Tab brings another program forward stops before Enter.
+    std::optional<WindowInfo> game_;
+    std::u16string fileWarning_;  // what the caption says about config.txt, empty when all is well
 };
 
 }  // namespace kvchat

@@ -25,6 +25,16 @@ std::u16string backupFailedMessage(const std::u16string& path, const std::u16str
            u"”时失败：" + reason + u"\n原文件保持不变。";
 }
 
+// FNV-1a: enough to tell a file another program wrote from the one last read or written.
+std::uint64_t digestOf(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 }  // namespace
 
 PhraseStore::PhraseStore(Desktop& desktop) : desktop_(desktop) {}
@@ -45,6 +55,10 @@ std::optional<std::u16string> PhraseStore::load(std::u16string& errorMessage) {
     encoding_ = FileEncoding::Ansi;
     keepOriginalAsBackup_ = false;
     originalBytes_.clear();
+    hadFile_ = false;
+    stamp_.reset();
+    // The stamp before the bytes: a write in between then shows as a change at the next check.
+    const std::optional<FileStamp> stamp = desktop_.fileStamp(filePath);
     if (!desktop_.isRegularFile(filePath)) return std::u16string(kCrLf);
 
     std::u16string reason;
@@ -53,13 +67,38 @@ std::optional<std::u16string> PhraseStore::load(std::u16string& errorMessage) {
         errorMessage = readFailedMessage(filePath, reason);
         return std::nullopt;
     }
-    DecodedFile decoded = decodePhraseFile(*bytes, desktop_);
+    return takeIn(std::move(*bytes), stamp);
+}
+
+std::u16string PhraseStore::takeIn(Bytes bytes, std::optional<FileStamp> stamp) {
+    hadFile_ = true;
+    stamp_ = stamp;
+    digest_ = digestOf(bytes);
+    DecodedFile decoded = decodePhraseFile(bytes, desktop_);
     encoding_ = decoded.encoding;
+    keepOriginalAsBackup_ = decoded.hadInvalidBytes;
     if (decoded.hadInvalidBytes) {
-        keepOriginalAsBackup_ = true;
-        originalBytes_ = std::move(*bytes);
+        originalBytes_ = std::move(bytes);
+    } else {
+        Bytes().swap(originalBytes_);
     }
     return phraseTextFromFile(std::move(decoded.text));
+}
+
+DiskCheck PhraseStore::checkDisk() {
+    const std::u16string filePath = path();
+    const std::optional<FileStamp> stamp = desktop_.fileStamp(filePath);
+    if (!stamp) return {hadFile_ ? DiskChange::Gone : DiskChange::None, {}, {}};
+    if (hadFile_ && stamp == stamp_) return {};
+
+    std::u16string reason;
+    std::optional<Bytes> bytes = desktop_.readFile(filePath, reason);
+    if (!bytes) return {DiskChange::Unreadable, {}, readFailedMessage(filePath, reason)};
+    if (hadFile_ && digestOf(*bytes) == digest_) {
+        stamp_ = stamp;  // touched, or written back as it was
+        return {};
+    }
+    return {DiskChange::Changed, takeIn(std::move(*bytes), stamp), {}};
 }
 
 bool PhraseStore::backUpOriginal(std::u16string& errorMessage) {
@@ -81,6 +120,9 @@ bool PhraseStore::save(const std::u16string& content, std::u16string& errorMessa
     encoding_ = file.encoding;
     keepOriginalAsBackup_ = false;
     Bytes().swap(originalBytes_);
+    hadFile_ = true;
+    digest_ = digestOf(file.bytes);
+    stamp_ = desktop_.fileStamp(filePath);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The phrase file config.txt in the program's folder: loading it into the phrase text and
-// saving a new content over it.
+// The phrase file config.txt in the program's folder: loading it into the phrase text, saving
+// a new content over it, and noticing when another program (a player's text editor) wrote it.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,20 @@
 #include "platform/desktop.h"
 
 namespace kvchat {
+
+// The file on disk next to what the store last read or wrote.
+enum class DiskChange : std::uint8_t {
+    None,        // the same file as then, or still no file
+    Changed,     // written by another program, or created: taken in as the phrase text
+    Gone,        // there was a file and there is none now (deleted, moved away)
+    Unreadable,  // there is a file, but it cannot be read now
+};
+
+struct DiskCheck {
+    DiskChange change = DiskChange::None;
+    std::u16string phraseText;  // Changed: the phrase text of the file as it is now
+    std::u16string message;     // Unreadable: what failed, for the user
+};
 
 class PhraseStore {
   public:
@@ -25,9 +40,17 @@ class PhraseStore {
     // when that copy fails, config.txt is not written.
     bool save(const std::u16string& content, std::u16string& errorMessage);
 
+    // Compares the file with what was last read or written: its stamp first, its bytes only
+    // when the stamp moved. A changed file is taken in as load takes it in (its encoding is
+    // the one the next save keeps), so that the next save starts from it.
+    DiskCheck checkDisk();
+
     std::u16string path() const;
 
   private:
+    // The phrase text of a file's bytes; remembers what saving needs and what the file held.
+    std::u16string takeIn(Bytes bytes, std::optional<FileStamp> stamp);
+
     std::u16string backupPath() const;
     // Keeps the damaged file's original bytes as config.txt.bak before it is first overwritten.
     bool backUpOriginal(std::u16string& errorMessage);
@@ -39,6 +62,11 @@ class PhraseStore {
     // original bytes beside the file, since the new file no longer holds them.
     bool keepOriginalAsBackup_ = false;
     Bytes originalBytes_;
+    // What the file held when it was last read or written, to tell another program's writes
+    // from ours: whether there was one, its stamp and a digest of its bytes.
+    bool hadFile_ = false;
+    std::optional<FileStamp> stamp_;
+    std::uint64_t digest_ = 0;
 };
 
 }  // namespace kvchat

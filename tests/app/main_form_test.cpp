@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -213,6 +214,44 @@ TEST_F(MainFormTest, ASendThatLeavesUsInFrontStopsBeforeEnterAndSaysWhy) {
     EXPECT_EQ(desktop_.left, desktop_.screenWidth - 400);
     EXPECT_EQ(desktop_.messages.size(), 1u);
     EXPECT_EQ(u8(desktop_.clipboard), "hello");
+    EXPECT_EQ(u8(view_.text), "hello") << "the text is back in the input box";
+}
+
+// After Alt+Tab the game is remembered from the last send that reached it; when another program
+// comes forward instead, nothing more is typed and the user decides where sends go from now on.
+TEST_F(MainFormTest, ASendThatWouldGoToAnotherProgramStopsAndAsks) {
+    load();
+    const WindowInfo game{u"KESTRELVORN", {100, u"C:\\Games\\game.exe"}};
+    const WindowInfo browser{u"浏览器", {200, u"C:\\Browser\\browser.exe"}};
+    desktop_.onKey = [this](std::uint8_t key, KeyAction action) {
+        if (key == 18 && action == KeyAction::Release) desktop_.foreground = false;
+    };
+    auto send = [&](const WindowInfo& front, const char16_t* text) {
+        desktop_.foreground = true;
+        desktop_.frontWindow = front;
+        desktop_.calls.clear();
+        view_.text = text;
+        form_.onCommand(CommandId::SendChat);
+        return keys().size();
+    };
+
+    EXPECT_EQ(send(game, u"第一句"), 12u) << "the first send goes wherever Alt+Tab leads";
+    EXPECT_EQ(send(browser, u"第二句"), 4u) << "only Alt+Tab reached the browser";
+    EXPECT_EQ(u8(view_.text), "第二句");
+    EXPECT_EQ(u8(desktop_.clipboard), "第二句");
+    ASSERT_EQ(desktop_.questions.size(), 1u);
+    EXPECT_NE(u8(desktop_.questions[0]).find("浏览器"), std::string::npos);
+    EXPECT_NE(u8(desktop_.questions[0]).find("KESTRELVORN"), std::string::npos);
+    EXPECT_TRUE(desktop_.callsStartingWith("left").empty()) << "the window stays where it is";
+
+    EXPECT_EQ(send(game, u"第二句"), 12u) << "answered No: the game is still the game";
+    EXPECT_EQ(send(browser, u"第三句"), 4u);
+    desktop_.answerYes = true;
+    EXPECT_EQ(send(browser, u"第四句"), 4u);
+    desktop_.answerYes = false;
+    EXPECT_EQ(send(browser, u"第四句"), 12u) << "answered Yes: the browser's program is the game";
+    EXPECT_EQ(send(game, u"第五句"), 4u);
+    EXPECT_EQ(desktop_.questions.size(), 4u);
 }
 
 TEST_F(MainFormTest, RefusedKeysAreReportedInTheCaptionNotInABox) {
@@ -362,6 +401,121 @@ TEST_F(MainFormTest, AFailedSaveChangesNothingAndTheProgramGoesOn) {
     EXPECT_EQ(view_.listRenderings, renderings);
     EXPECT_EQ(view_.text, u"new");
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "config.txt" / "keep"));
+}
+
+// A player edits config.txt in a text editor while the program runs.
+class MainFormOutsideEditTest : public MainFormTest {
+  protected:
+    void writeOutside(const std::string& bytes) {
+        writeConfig(bytes);
+        std::filesystem::last_write_time(
+            dir_ / "config.txt",
+            std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++writes_));
+    }
+    int writes_ = 0;
+};
+
+TEST_F(MainFormOutsideEditTest, TheListFollowsTheFileAtTheNextCheck) {
+    writeConfig("a\r\n");
+    load();
+    form_.onPhraseFileCheck();
+    EXPECT_EQ(view_.listRenderings, 1) << "nothing changed: nothing rendered again";
+
+    writeOutside("a\r\nb\r\n");
+    form_.onPhraseFileCheck();
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.a", u"2.b"}));
+    EXPECT_EQ(quickCaption(1), "语句...&2  ... b");
+    EXPECT_EQ(form_.phraseText, u"a\r\nb\r\n");
+    EXPECT_TRUE(desktop_.callsStartingWith("write").empty()) << "reading writes nothing";
+}
+
+TEST_F(MainFormOutsideEditTest, ACreateAfterAnOutsideEditKeepsWhatTheEditorWrote) {
+    writeConfig("a\r\n");
+    load();
+    writeOutside("a\r\nfrom the editor\r\n");  // before the check has seen it
+    view_.text = u"new";
+    form_.onCommand(CommandId::CreatePhrase);
+    EXPECT_EQ(readConfig(), "a\r\nfrom the editor\r\nnew\r\n");
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.a", u"2.from the editor", u"3.new"}));
+    EXPECT_EQ(view_.text, u"");
+}
+
+TEST_F(MainFormOutsideEditTest, EditAndDeleteAfterAnOutsideEditWriteNothingAndAskToSelectAgain) {
+    for (const CommandId command :
+         {CommandId::EditSelectedPhrase, CommandId::DeleteSelectedPhrase}) {
+        SCOPED_TRACE(std::string(menuItem(command).name));
+        writeConfig("a\r\nb\r\n");
+        FakeDesktop desktop;
+        desktop.directory = dir_;
+        FakeFormView view;
+        MainForm form(desktop, view);
+        ASSERT_TRUE(form.load());
+        view.select(1);  // "2.b"
+        view.text = u"typed";
+        const std::string edited = "b\r\na\r\nb\r\n";  // a line added before the selection
+        writeOutside(edited);
+
+        form.onCommand(command);
+        EXPECT_EQ(readConfig(), edited) << "nothing written";
+        EXPECT_EQ(view.items, (std::vector<std::u16string>{u"1.b", u"2.a", u"3.b"}));
+        EXPECT_EQ(view.selected, -1);
+        EXPECT_EQ(view.text, u"typed") << "the input box keeps what was typed";
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_NE(u8(desktop.messages[0]).find("重新选中"), std::string::npos);
+
+        view.select(1);  // selected again: now the command goes through
+        form.onCommand(command);
+        EXPECT_NE(readConfig(), edited);
+    }
+}
+
+TEST_F(MainFormOutsideEditTest, AFileThatIsGoneKeepsTheListSaysSoAndIsWrittenAgainOnTheNextSave) {
+    writeConfig("a\r\nb\r\n");
+    load();
+    std::filesystem::remove(dir_ / "config.txt");
+    form_.onPhraseFileCheck();
+    form_.onPhraseFileCheck();
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.a", u"2.b"}));
+    EXPECT_NE(u8(view_.windowCaption).find("config.txt"), std::string::npos);
+    EXPECT_NE(u8(view_.windowCaption).find("已不存在"), std::string::npos);
+    EXPECT_FALSE(desktop_.ended);
+
+    view_.text = u"c";
+    form_.onCommand(CommandId::CreatePhrase);
+    EXPECT_EQ(readConfig(), "a\r\nb\r\nc\r\n") << "nothing lost";
+    form_.onPhraseFileCheck();
+    EXPECT_EQ(view_.windowCaption, kWindowCaption) << "the caption is itself again";
+}
+
+TEST_F(MainFormOutsideEditTest, AFileThatCannotBeReadStopsASaveAndKeepsTheList) {
+    class LockedDesktop : public FakeDesktop {
+      public:
+        bool locked = false;
+        std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) override {
+            if (!locked) return FakeDesktop::readFile(path, reason);
+            reason = u"拒绝访问。";
+            return std::nullopt;
+        }
+    };
+    writeConfig("a\r\n");
+    LockedDesktop desktop;
+    desktop.directory = dir_;
+    FakeFormView view;
+    MainForm form(desktop, view);
+    ASSERT_TRUE(form.load());
+    desktop.locked = true;
+    writeOutside("a\r\nb\r\n");
+
+    form.onPhraseFileCheck();
+    EXPECT_NE(u8(view.windowCaption).find("拒绝访问"), std::string::npos);
+    EXPECT_EQ(view.items, (std::vector<std::u16string>{u"1.a"}));
+
+    view.text = u"new";
+    form.onCommand(CommandId::CreatePhrase);
+    EXPECT_EQ(readConfig(), "a\r\nb\r\n") << "nothing overwritten";
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_NE(u8(desktop.messages[0]).find("没有保存"), std::string::npos);
+    EXPECT_EQ(view.text, u"new");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -384,6 +385,79 @@ TEST_F(PhraseStoreTest, SavingIntoAReadOnlyFolderFailsAndKeepsTheFile) {
     const std::u16string message = failedSave(u"B");
     EXPECT_EQ(u8(message), saveFailurePrefix() + "Permission denied\n原文件保持不变。");
     EXPECT_EQ(config(), "A\r\n");
+}
+
+// Another program (a text editor) writes config.txt while the program runs. Each write gets a
+// time of its own: two writes within one tick of the file system's clock would look alike.
+class OutsideWritesTest : public PhraseStoreTest {
+  protected:
+    void writeOutside(std::string_view bytes) {
+        writeConfig(bytes);
+        fs::last_write_time(configPath(), fs::file_time_type::clock::now() +
+                                              std::chrono::seconds(++writes_));
+    }
+
+    DiskCheck check() { return store_.checkDisk(); }
+
+    int writes_ = 0;
+};
+
+TEST_F(OutsideWritesTest, AChangeIsTakenInOnlyWhenAnotherProgramWroteTheFile) {
+    loadWith(store_);  // no file yet
+    EXPECT_EQ(check().change, DiskChange::None);
+
+    writeOutside("A\r\n");
+    DiskCheck created = check();
+    EXPECT_EQ(created.change, DiskChange::Changed);
+    EXPECT_EQ(created.phraseText, u"A\r\n");
+    EXPECT_EQ(check().change, DiskChange::None) << "taken in once";
+
+    expectSaved(u"A\r\nB");
+    EXPECT_EQ(check().change, DiskChange::None) << "our own save is no outside write";
+
+    writeOutside("A\r\nB\r\n");  // saved again as it was: the stamp moved, the bytes did not
+    EXPECT_EQ(check().change, DiskChange::None);
+
+    writeOutside(cat({kUtf8Hello, "\r\nB\r\n"}));
+    const DiskCheck edited = check();
+    EXPECT_EQ(edited.change, DiskChange::Changed);
+    EXPECT_EQ(edited.phraseText, u"你好\r\nB\r\n");
+    expectSaved(u"你好\r\nB\r\n再见");
+    EXPECT_EQ(config(), cat({kUtf8Hello, "\r\nB\r\n", kUtf8Goodbye, "\r\n"}))
+        << "the next save keeps the encoding the editor wrote";
+}
+
+TEST_F(OutsideWritesTest, AFileThatGoesAwayOrCannotBeReadIsReportedNotTakenIn) {
+    writeConfig("A\r\n");
+    loadWith(store_);
+
+    fs::remove(configPath());
+    EXPECT_EQ(check().change, DiskChange::Gone);
+    EXPECT_EQ(check().change, DiskChange::Gone) << "and stays so while it is gone";
+
+    writeOutside("A\r\n");
+    EXPECT_EQ(check().change, DiskChange::None) << "back as it was";
+
+    class LockedDesktop : public testing::FakeDesktop {
+      public:
+        std::optional<Bytes> readFile(const std::u16string&, std::u16string& reason) override {
+            reason = u"另一个程序正在使用此文件，进程无法访问。";
+            return std::nullopt;
+        }
+    };
+    LockedDesktop locked;
+    locked.directory = folder_;
+    PhraseStore store(locked);
+    std::u16string message;
+    writeConfig("A\r\n");
+    fs::last_write_time(configPath(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    store.save(u"A", message);  // written, so the store knows the file; reading fails from now on
+    writeOutside("A\r\nB\r\n");
+    const DiskCheck unreadable = store.checkDisk();
+    EXPECT_EQ(unreadable.change, DiskChange::Unreadable);
+    EXPECT_NE(u8(unreadable.message).find("另一个程序正在使用此文件"), std::string::npos)
+        << u8(unreadable.message);
+    EXPECT_NE(u8(unreadable.message).find(configName()), std::string::npos);
 }
 
 }  // namespace

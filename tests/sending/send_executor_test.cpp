@@ -24,6 +24,13 @@ constexpr std::uint8_t kVkAlt = 18;
 class ProbeDesktop : public FakeDesktop {
   public:
     bool refuseClipboardText = false;
+    // The player lets go of the held modifiers once this much of the clock has passed.
+    double playerReleasesAtMs = -1;
+
+    void sleepMs(int milliseconds) override {
+        FakeDesktop::sleepMs(milliseconds);
+        if (playerReleasesAtMs >= 0 && clockMs >= playerReleasesAtMs) heldModifiers.clear();
+    }
 
     bool isForegroundWindow() override {
         calls.push_back("foreground?");
@@ -150,9 +157,9 @@ TEST(SendExecutor, RecordedCallsForEachOutcome) {
         ProbeDesktop desktop;
         RecordingTarget target(desktop.calls);
         c.arrange(desktop);
-        const SendOutcome outcome = runSendPlan(buildSendPlan(u"hi", c.record), desktop, target);
+        const SendResult result = runSendPlan(buildSendPlan(u"hi", c.record), desktop, target);
         EXPECT_EQ(desktop.calls, c.expectedCalls);
-        EXPECT_EQ(outcome, c.expectedOutcome);
+        EXPECT_EQ(result.outcome, c.expectedOutcome);
     }
 }
 
@@ -164,7 +171,8 @@ TEST(SendExecutor, TextReachesClipboardAndHistoryVerbatim) {
         RecordingTarget target(desktop.calls);
         switchesOnAltRelease(desktop);
         desktop.clipboard = u"what was there before";
-        EXPECT_EQ(runSendPlan(buildSendPlan(u16(text), true), desktop, target), SendOutcome::Sent);
+        EXPECT_EQ(runSendPlan(buildSendPlan(u16(text), true), desktop, target).outcome,
+                  SendOutcome::Sent);
         EXPECT_EQ(u8(desktop.clipboard), text);
         ASSERT_EQ(target.recorded.size(), 1u);
         EXPECT_EQ(u8(target.recorded[0]), text);
@@ -176,7 +184,8 @@ TEST(SendExecutor, NotSwitchedLeavesTheTextOnTheClipboard) {
     ProbeDesktop desktop;
     RecordingTarget target(desktop.calls);
     desktop.foreground = true;
-    EXPECT_EQ(runSendPlan(buildSendPlan(u"gg", true), desktop, target), SendOutcome::NotSwitched);
+    EXPECT_EQ(runSendPlan(buildSendPlan(u"gg", true), desktop, target).outcome,
+              SendOutcome::NotSwitched);
     EXPECT_EQ(desktop.clipboard, u"gg");
     // Alt went down and came up again: no modifier is left held.
     EXPECT_EQ(desktop.callsStartingWith("key 18"),
@@ -209,8 +218,118 @@ TEST(SendExecutor, WaitsMakeUpForSlowStepsWithinLimits) {
         FakeDesktop desktop;
         desktop.onKey = [&](std::uint8_t, KeyAction) { desktop.clockMs += c.msPerKeyEvent; };
         RecordingTarget target(desktop.calls);
-        EXPECT_EQ(runSendPlan(buildSendPlan(u"hi", true), desktop, target), SendOutcome::Sent);
+        EXPECT_EQ(runSendPlan(buildSendPlan(u"hi", true), desktop, target).outcome,
+                  SendOutcome::Sent);
         EXPECT_EQ(desktop.callsStartingWith("sleep"), c.sleeps) << c.name;
+    }
+}
+
+// Alt+Tab brings forward whatever was used last. Once a send has reached the game, a send whose
+// Alt+Tab brings another program forward stops before Enter.
+TEST(SendExecutor, StopsBeforeEnterWhenAnotherProgramComesForward) {
+    const WindowInfo game{u"KESTRELVORN", {4100, u"C:\\Games\\Kestrelvorn\\game.exe"}};
+    const WindowInfo browser{u"搜索 - 浏览器", {5200, u"C:\\Program Files\\Browser\\browser.exe"}};
+    struct Case {
+        const char* name;
+        std::optional<WindowInfo> remembered;
+        std::optional<WindowInfo> front;
+        SendOutcome outcome;
+    };
+    const Case cases[] = {
+        {"the game comes forward", game, game, SendOutcome::Sent},
+        {"the game, restarted: another process of the same executable", game,
+         WindowInfo{u"KESTRELVORN", {4800, u"c:\\games\\KESTRELVORN\\Game.exe"}},
+         SendOutcome::Sent},
+        {"another window of the game's process", game, WindowInfo{u"设置", {4100, u""}},
+         SendOutcome::Sent},
+        {"a browser comes forward", game, browser, SendOutcome::WrongWindow},
+        {"no game yet: the first send goes wherever Alt+Tab leads", std::nullopt, browser,
+         SendOutcome::Sent},
+        {"no window in front: nothing to mistake", game, std::nullopt, SendOutcome::Sent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeDesktop desktop;
+        RecordingTarget target(desktop.calls);
+        switchesOnAltRelease(desktop);
+        desktop.frontWindow = c.front;
+        const SendResult result =
+            runSendPlan(buildSendPlan(u"hi", true), desktop, target, c.remembered);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.frontWindow.has_value(), c.front.has_value());
+        if (result.frontWindow) EXPECT_EQ(result.frontWindow->program, c.front->program);
+        if (c.outcome == SendOutcome::WrongWindow) {
+            EXPECT_EQ(desktop.calls,
+                      concat({kClipboardSteps, {"record [hi]", "flag", "empty input"}, kAltTab}))
+                << "no Enter, no Ctrl+V, and the window stays where it is";
+        } else {
+            EXPECT_EQ(desktop.callsStartingWith("key").size(), 12u);
+        }
+    }
+}
+
+TEST(SendExecutor, SameProgramIsTheSameProcessOrTheSameExecutable) {
+    const ProgramIdentity game{10, u"C:\\Games\\game.exe"};
+    const std::pair<ProgramIdentity, bool> cases[] = {
+        {{10, u""}, true},
+        {{11, u"C:\\Games\\game.exe"}, true},
+        {{11, u"c:\\GAMES\\Game.EXE"}, true},
+        {{11, u"C:\\Games\\game2.exe"}, false},
+        {{11, u""}, false},
+        {{0, u""}, false},
+    };
+    for (const auto& [other, same] : cases) {
+        EXPECT_EQ(isSameProgram(game, other), same)
+            << other.processId << " " << u8(other.executablePath);
+        EXPECT_EQ(isSameProgram(other, game), same) << "either way round";
+    }
+    EXPECT_FALSE(isSameProgram({0, u""}, {0, u""})) << "two unknown programs are not one";
+}
+
+// Shift+Enter sends too: a Shift still held would turn Alt+Tab into Alt+Shift+Tab and Ctrl+V
+// into Ctrl+Shift+V. Nothing but the sequence's own keys may be down while it runs.
+TEST(SendExecutor, ModifiersStillHeldAreWaitedForThenReleased) {
+    constexpr std::uint8_t kLeftShift = 0xA0;
+    constexpr std::uint8_t kRightCtrl = 0xA3;
+    constexpr std::uint8_t kLeftWin = 0x5B;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> held;
+        double playerReleasesAtMs;  // -1: never
+        std::vector<std::string> beforeFirstKey;
+    };
+    const Case cases[] = {
+        {"nothing held: not a moment lost", {}, -1, {}},
+        {"Shift let go 40 ms after the clipboard steps",
+         {kLeftShift},
+         150 + 40,
+         {"sleep 10", "sleep 10", "sleep 10", "sleep 10"}},
+        {"Shift held on: released by the program after 300 ms",
+         {kLeftShift},
+         -1,
+         concat({std::vector<std::string>(30, "sleep 10"), {"key 160 up"}})},
+        {"Ctrl and Windows held on: both released",
+         {kRightCtrl, kLeftWin},
+         -1,
+         concat({std::vector<std::string>(30, "sleep 10"), {"key 163 up", "key 91 up"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeDesktop desktop;
+        RecordingTarget target(desktop.calls);
+        switchesOnAltRelease(desktop);
+        desktop.heldModifiers = c.held;
+        desktop.playerReleasesAtMs = c.playerReleasesAtMs;
+        EXPECT_EQ(runSendPlan(buildSendPlan(u"hi", false), desktop, target).outcome,
+                  SendOutcome::Sent);
+        EXPECT_EQ(desktop.calls, concat({kClipboardSteps,
+                                         {"flag", "empty input"},
+                                         c.beforeFirstKey,
+                                         kAltTab,
+                                         kEnterPasteEnter,
+                                         {"park"}}))
+            << "the sequence keeps its own waits after the pause, and nothing is pressed again";
+        EXPECT_TRUE(desktop.heldModifiers.empty());
     }
 }
 
@@ -221,9 +340,22 @@ TEST(SendOutcomeMessage, EachFailureHasItsOwnChineseText) {
     const std::string refused = u8(sendOutcomeMessage(SendOutcome::KeysRefused));
     EXPECT_NE(busy.find("剪贴板"), std::string::npos) << busy;
     EXPECT_NE(notSwitched.find("游戏窗口"), std::string::npos) << notSwitched;
+    EXPECT_NE(notSwitched.find("输入栏"), std::string::npos) << notSwitched;
     EXPECT_NE(notSwitched.find("剪贴板"), std::string::npos) << notSwitched;
     EXPECT_NE(refused.find("管理员身份运行本工具"), std::string::npos) << refused;
     EXPECT_EQ(std::set<std::string>({busy, notSwitched, refused}).size(), 3u);
+}
+
+TEST(SendOutcomeMessage, TheWrongWindowQuestionNamesBothWindowsAndTheirPrograms) {
+    const WindowInfo front{u"搜索 - 浏览器", {1, u"C:\\Program Files\\Browser\\browser.exe"}};
+    const WindowInfo game{u"KESTRELVORN", {2, u"/opt/games/kestrelvorn"}};
+    const std::string question = u8(wrongWindowQuestion(front, game));
+    for (const char* part :
+         {"“搜索 - 浏览器”（browser.exe）", "“KESTRELVORN”（kestrelvorn）", "没有发送", "输入栏"}) {
+        EXPECT_NE(question.find(part), std::string::npos) << part << " in " << question;
+    }
+    const std::string untitled = u8(wrongWindowQuestion({u"", {3, u""}}, game));
+    EXPECT_NE(untitled.find("“无标题窗口”"), std::string::npos) << untitled;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// kvgame.exe <log file> [--no-alt-tab] [--hotkey]: a stand-in for the full-screen game that the
-// chat tool sends to. It logs every key event of the system (low-level hook) and every key message
-// that reached its own window, emulates the system's Alt+Tab (Wine has no task switcher) and a chat
-// line: Enter opens it, Ctrl+V pastes the clipboard, Enter sends it, Escape cancels it.
-// With --hotkey it also registers Ctrl+F1 (id 1), to play another program that holds it.
+// kvgame.exe <log file> [--no-alt-tab] [--hotkey] [--title <text>] [--top <y>]: a stand-in for
+// the full-screen game that the chat tool sends to. It logs every key event of the system
+// (low-level hook) and every key message that reached its own window, emulates the system's Alt+Tab
+// (Wine has no task switcher) and a chat line: Enter opens it, Ctrl+V pastes the clipboard, Enter
+// sends it, Escape cancels it. With --hotkey it also registers Ctrl+F1 (id 1), to play another
+// program that holds it.
+// --title and --top give a second stand-in (another program, say a browser) a name and a place
+// of its own. Posting it WM_APP + 2 with wParam 0 or 1 turns its Alt+Tab emulation off or on.
 //
 // Log lines (UTF-8, one write per line):
 //   <tick> ready hwnd=<n> pid=<n> alt_tab=<0|1> hook=<0|1>
@@ -14,6 +17,7 @@
 //   <time> paste "<text>" | paste-failed busy code=<n> | paste-failed no-text
 //   <tick> hotkey-registered ok=<0|1> [code=<n>]      with --hotkey
 //   <time> hotkey <id>                                WM_HOTKEY arrived
+//   <tick> alt-tab on|off                             the emulation was switched
 #include <windows.h>
 
 #include <string>
@@ -29,9 +33,12 @@ constexpr int kTop = 80;
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
 constexpr UINT kActivateMessage = WM_APP + 1;
+constexpr UINT kSwitchAltTabMessage = WM_APP + 2;
 
 struct Game {
     HANDLE log = INVALID_HANDLE_VALUE;
+    std::wstring title = kTitle;
+    int top = kTop;
     HWND window = nullptr;
     HFONT font = nullptr;
     bool emulate_alt_tab = true;
@@ -194,6 +201,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
                     std::string("activated fg=") + (GetForegroundWindow() == hwnd ? "1" : "0"));
             return 0;
         }
+        case kSwitchAltTabMessage:
+            g_game.emulate_alt_tab = wparam != 0;
+            LogLine(GetTickCount(), g_game.emulate_alt_tab ? "alt-tab on" : "alt-tab off");
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_PAINT:
             Paint(hwnd);
             return 0;
@@ -214,9 +226,9 @@ HWND CreateGameWindow(HINSTANCE instance) {
     window_class.hbrBackground = CreateSolidBrush(RGB(20, 40, 60));
     window_class.lpszClassName = L"KvStandInGame";
     RegisterClassW(&window_class);
-    return CreateWindowExW(0, window_class.lpszClassName, kTitle,
-                           WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX, kLeft, kTop, kWidth, kHeight,
-                           nullptr, nullptr, instance, nullptr);
+    return CreateWindowExW(0, window_class.lpszClassName, g_game.title.c_str(),
+                           WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX, kLeft, g_game.top, kWidth,
+                           kHeight, nullptr, nullptr, instance, nullptr);
 }
 
 void RegisterCtrlF1() {
@@ -233,8 +245,11 @@ void RegisterCtrlF1() {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     for (int i = 2; i < argc; ++i) {
-        if (std::wstring(argv[i]) == L"--no-alt-tab") g_game.emulate_alt_tab = false;
-        if (std::wstring(argv[i]) == L"--hotkey") g_game.hold_hotkey = true;
+        const std::wstring arg = argv[i];
+        if (arg == L"--no-alt-tab") g_game.emulate_alt_tab = false;
+        if (arg == L"--hotkey") g_game.hold_hotkey = true;
+        if (arg == L"--title" && i + 1 < argc) g_game.title = argv[++i];
+        if (arg == L"--top" && i + 1 < argc) g_game.top = _wtoi(argv[++i]);
     }
     g_game.log = CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

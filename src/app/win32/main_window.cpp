@@ -14,6 +14,10 @@ namespace kvchat::win32 {
 namespace {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Win32 wide strings are UTF-16");
 constexpr wchar_t kWindowClass[] = L"KvChatMainWindow";
+static_assert(std::wstring_view(kWindowClass) == MainWindow::kClassName);
+// How often config.txt is looked at for changes another program made.
+constexpr UINT_PTR kPhraseFileTimer = 1;
+constexpr UINT kPhraseFileCheckMs = 500;
 constexpr wchar_t kPictureClass[] = L"KvChatPicture";
 constexpr int kInputBoxId = 1001;
 constexpr int kPhraseListId = 1002;
@@ -124,6 +128,7 @@ bool MainWindow::create(int showCommand) {
     hotkey_hook::setHandler([this] { form_->onHotKey(); });
 
     if (!form_->load()) return false;
+    if (!SetTimer(hwnd_, kPhraseFileTimer, kPhraseFileCheckMs, nullptr)) logFailure(L"SetTimer");
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
     SetFocus(phraseList_);  // first in tab order
@@ -294,7 +299,16 @@ LRESULT CALLBACK MainWindow::staticProc(HWND hwnd, UINT message, WPARAM wParam, 
     return self->proc(message, wParam, lParam);
 }
 
+UINT MainWindow::secondStartMessage() {
+    static const UINT message = RegisterWindowMessageW(L"KvChat.SecondStart");
+    return message;
+}
+
 LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == secondStartMessage()) {
+        form_->onSecondStart();
+        return kSecondStartAnswer;
+    }
     switch (message) {
         case WM_COMMAND:
             onCommand(wParam, lParam);
@@ -324,6 +338,10 @@ LRESULT MainWindow::proc(UINT message, WPARAM wParam, LPARAM lParam) {
                 form_->onSessionEnd();
                 ExitProcess(0);
             }
+            return 0;
+        case WM_TIMER:
+            if (wParam != kPhraseFileTimer) break;
+            form_->onPhraseFileCheck();
             return 0;
         case WM_DPICHANGED:
             layout(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));

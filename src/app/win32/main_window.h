@@ -15,6 +15,12 @@ namespace kvchat::win32 {
 
 class MainWindow : public FormView {
   public:
+    // The window class, by which a second start finds the running window.
+    static constexpr wchar_t kClassName[] = L"KvChatMainWindow";
+    // The message a second start sends to the running window, and the window's answer.
+    static UINT secondStartMessage();
+    static constexpr LRESULT kSecondStartAnswer = 0x4B56;
+
     explicit MainWindow(HINSTANCE instance);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;

@@ -21,6 +21,7 @@ from __future__ import annotations
 
 import atexit
 import dataclasses
+import importlib.util
 import json
 import os
 import re
@@ -33,12 +34,25 @@ import time
 from pathlib import Path
 from typing import Any, Callable
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent))
+import xlib
 
-import harness  # noqa: E402  (the Windows harness: waiting and stopping processes)
-import xlib  # noqa: E402
-from harness import HarnessError, stop_process, wait_until  # noqa: E402,F401
+HERE = Path(__file__).resolve().parent
+
+
+def _windows_harness():
+    """The Windows suite's harness, for its waiting and process helpers. Loaded from its file:
+    putting e2e/ on the path would let its test modules shadow ours of the same names."""
+    if "harness" not in sys.modules:
+        spec = importlib.util.spec_from_file_location("harness", HERE.parent / "harness.py")
+        module = importlib.util.module_from_spec(spec)
+        sys.modules["harness"] = module
+        spec.loader.exec_module(module)
+    return sys.modules["harness"]
+
+
+harness = _windows_harness()
+HarnessError, stop_process, wait_until = harness.HarnessError, harness.stop_process, \
+    harness.wait_until
 
 REPO = HERE.parent.parent
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080

@@ -129,8 +129,8 @@ class GameTest(unittest.TestCase):
         self.game.activate()
         for case, text in AWKWARD_TEXTS:
             with self.subTest(case):
-                holder = self.session.hold_clipboard(text)
-                self.addCleanup(stop_process, holder)
+                holder = self.session.keep_clipboard(text)
+                self.addCleanup(holder.stop)
                 mark = self.game.mark()
                 self.session.key("Return", "ctrl+v", "Return")
                 self.game.wait_for(lambda r: r.kind == "chat", since=mark, what="the chat line")
@@ -140,8 +140,7 @@ class GameTest(unittest.TestCase):
 
     def test_paste_without_a_clipboard_owner_is_logged_as_failed(self):
         self.game.activate()
-        holder = self.session.hold_clipboard("x")
-        stop_process(holder)
+        self.session.keep_clipboard("x").stop()
         wait_until(lambda: self.session.clipboard() is None, 5, message="no clipboard owner")
         mark = self.game.mark()
         self.session.key("Return", "ctrl+v", "Escape")

@@ -193,6 +193,25 @@ class Game:
         stop_process(self.process)
 
 
+class ClipboardKeeper:
+    """clipboard_keeper.py: owns the CLIPBOARD, and with retake takes it back when it is lost."""
+
+    def __init__(self, session: "Session", text: str, retake: bool):
+        self.log_path = session.new_path("keeper", ".log")
+        command = [sys.executable, str(HERE / "clipboard_keeper.py"), str(self.log_path), text]
+        self.process = session.spawn(command + (["--retake"] if retake else []), name="keeper")
+        wait_until(lambda: "owned" in self.events(), 10, message="the keeper to own the CLIPBOARD")
+        wait_until(lambda: session.clipboard() == text, 5, message=f"the CLIPBOARD to be {text!r}")
+
+    def events(self) -> list[str]:
+        if not self.log_path.exists():
+            return []
+        return [line.split(" ", 1)[1] for line in self.log_path.read_text().splitlines()]
+
+    def stop(self) -> None:
+        stop_process(self.process)
+
+
 # ---------------------------------------------------------------------------------------------
 # The session
 
@@ -396,16 +415,9 @@ class Session:
                                 env=self.env, capture_output=True, timeout=timeout)
         return result.stdout.decode("utf-8") if result.returncode == 0 else None
 
-    def hold_clipboard(self, text: str) -> subprocess.Popen:
-        """Another client that owns the CLIPBOARD with `text` until someone takes it over."""
-        process = subprocess.Popen(
-            ["xclip", "-quiet", "-i", "-selection", "clipboard"], env=self.env,
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        process.stdin.write(text.encode("utf-8"))
-        process.stdin.close()
-        self._processes.append(process)
-        wait_until(lambda: self.clipboard() == text, 5, message=f"xclip to own {text!r}")
-        return process
+    def keep_clipboard(self, text: str, retake: bool = False) -> "ClipboardKeeper":
+        """Another program that owns the CLIPBOARD with `text` (see clipboard_keeper.py)."""
+        return ClipboardKeeper(self, text, retake)
 
     # Screen -----------------------------------------------------------------------------------
 

@@ -70,13 +70,13 @@ def twips_rect(twips: tuple[int, ...], dpi: int) -> tuple[float, ...]:
     return tuple(value * dpi / 1440 for value in twips)
 
 
-def assert_layout(case: unittest.TestCase, kv: KvChat, dpi: int) -> None:
+def assert_layout(case: unittest.TestCase, widgets: dict, dpi: int) -> None:
     """Every control sits where the design puts it, relative to the client area's opening
-    place; a pixel either way for rounding."""
+    place; a pixel either way for rounding. `widgets` is the probe's answer at start-up."""
     origin = [value * dpi / 1440 for value in OPENING_TWIPS]
     for name, twips in CONTROL_TWIPS.items():
         with case.subTest(control=name):
-            rect = kv.widget(name)["rect"]
+            rect = widgets[name]["rect"]
             left, top, width, height = twips_rect(twips, dpi)
             seen = (rect["x"], rect["y"], rect["width"], rect["height"])
             wanted = (origin[0] + left, origin[1] + top, width, height)
@@ -90,6 +90,7 @@ class WindowTest(unittest.TestCase):
     def setUpClass(cls):
         cls.session = xsession.session()
         cls.kv = KvChat()
+        cls.opening_widgets = cls.kv.call("widgets")["widgets"]
 
     @classmethod
     def tearDownClass(cls):
@@ -106,7 +107,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(self.kv.items(), [])
 
     def test_opens_at_its_design_place_with_every_control_in_place(self):
-        assert_layout(self, self.kv, 96)
+        assert_layout(self, self.opening_widgets, 96)
 
     def test_fixed_size_and_no_maximise_or_minimise(self):
         hints = self.session.x.numbers(self.kv.window, "WM_NORMAL_HINTS")

@@ -20,7 +20,8 @@ need_packages() {
 }
 
 # What building the Windows program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+# googletest: the win64 preset builds the Win32 tests from its sources.
+BUILD_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest)
 # What running it under Wine in a (virtual) display needs.
 WINE_PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool xclip imagemagick fonts-wqy-microhei python3)
 

@@ -257,7 +257,9 @@ TEST(SendExecutor, StopsBeforeEnterWhenAnotherProgramComesForward) {
             runSendPlan(buildSendPlan(u"hi", true), desktop, target, c.remembered);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.frontWindow.has_value(), c.front.has_value());
-        if (result.frontWindow) EXPECT_EQ(result.frontWindow->program, c.front->program);
+        if (result.frontWindow) {
+            EXPECT_EQ(result.frontWindow->program, c.front->program);
+        }
         if (c.outcome == SendOutcome::WrongWindow) {
             EXPECT_EQ(desktop.calls,
                       concat({kClipboardSteps, {"record [hi]", "flag", "empty input"}, kAltTab}))

@@ -26,9 +26,11 @@ BUILD_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64 binutils-mingw-w64-x8
 WINE_PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool xclip imagemagick fonts-wqy-microhei python3)
 
 # What the Linux program's end-to-end tests need: a virtual display with a real window manager,
-# X tools for keys, pointer, clipboard and screenshots, Tk for the stand-in game, Qt for the probe.
+# X tools for keys, pointer, clipboard and screenshots, Tk for the stand-in game, Qt and the X
+# libraries for the program and the probe.
 LINUX_E2E_PACKAGES=(xvfb xauth openbox x11-utils x11-xserver-utils xdotool xclip imagemagick
-    fonts-wqy-microhei python3 python3-tk libx11-6 libxtst6 cmake ninja-build g++ qt6-base-dev)
+    fonts-wqy-microhei python3 python3-tk cmake ninja-build g++ qt6-base-dev libx11-dev
+    libxtst-dev)
 
 # The environment our Wine runs in: a private prefix, quiet, the Chinese ANSI code page (936).
 wine_env() {

@@ -87,15 +87,6 @@ class DockingCase(unittest.TestCase):
             self.kv.wait_for(lambda: self.kv.left() != before, "the window to leave the edge")
         self.session.move(*POINTER_AWAY)
 
-    def pointer_then_window(self) -> None:
-        """Rests the pointer where the strip will be, then brings the window under it: a
-        pointer that arrives over the strip of an out window retracts it before any click."""
-        self.move_window(self.opening["left"] - 100)
-        strip = self.kv.widget("edgeStrip")["rect"]
-        self.session.move(strip["x"] + 100 + STRIP_INSET_X, strip["y"] + STRIP_INSET_Y)
-        self.move_window(self.opening["left"])
-        self.assertEqual(self.kv.left(), self.opening["left"], "the pointer over the list docked")
-
     def park_by_close_request(self) -> None:
         self.kv.activate()
         self.session.key("alt+F4")
@@ -149,9 +140,11 @@ class StripTest(DockingCase):
         self.pointer_onto_strip()
         self.assert_docked(self.kv.wait_left(retracted_left()), (retracted_left(),))
 
-    def test_a_click_on_the_strip_pops_out_from_every_position(self):
+    def test_one_click_on_the_strip_pops_out_a_parked_or_retracted_window(self):
+        # An out window cannot be clicked there without the pointer arriving first, and that
+        # arrival retracts it (on Windows too, where a window that moves under the pointer gets
+        # a mouse move as well).
         arrangements = {
-            "out": self.pointer_then_window,
             "parked": self.park_by_close_request,
             "retracted": lambda: (self.pointer_onto_strip(),
                                   self.kv.wait_left(retracted_left()),

@@ -119,7 +119,7 @@ QJsonObject windowState() {
             {"active", window->isActiveWindow()},
             {"minimized", window->isMinimized()},
             {"stayOnTopHint", bool(window->windowFlags() & Qt::WindowStaysOnTopHint)},
-            {"winId", QString::number(window->winId())},
+            {"winId", QString::number(window->internalWinId())},
             {"focus", widgetRef(QApplication::focusWidget())},
             {"activeWindow", widgetRef(QApplication::activeWindow())},
             {"popup", widgetRef(QApplication::activePopupWidget())}};
@@ -222,7 +222,7 @@ QJsonObject boxesState() {
                                  {"modal", box->isModal()},
                                  {"active", box->isActiveWindow()},
                                  {"rect", globalRect(box)},
-                                 {"winId", QString::number(box->winId())},
+                                 {"winId", QString::number(box->internalWinId())},
                                  {"buttons", buttons}});
     }
     return {{"boxes", boxes}};
@@ -253,6 +253,20 @@ QJsonObject commitText(const QJsonObject& request) {
     return {{"ok", true}, {"target", widgetRef(target)}};
 }
 
+// Every top-level widget, shown or not: what the program has made of windows.
+QJsonObject topLevelsState() {
+    QJsonArray windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        windows.append(QJsonObject{
+            {"name", widget->objectName()},
+            {"class", QString::fromLatin1(widget->metaObject()->className())},
+            {"visible", widget->isVisible()},
+            {"title", widget->windowTitle()},
+            {"winId", QString::number(widget->internalWinId())}});
+    }
+    return {{"windows", windows}};
+}
+
 QJsonObject pingState() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return {{"ok", true},
@@ -268,6 +282,7 @@ QJsonObject answer(const QJsonObject& request) {
         {"ping", [](const QJsonObject&) { return pingState(); }},
         {"window", [](const QJsonObject&) { return windowState(); }},
         {"widgets", [](const QJsonObject&) { return widgetsState(); }},
+        {"toplevels", [](const QJsonObject&) { return topLevelsState(); }},
         {"input", [](const QJsonObject&) { return inputState(); }},
         {"list", [](const QJsonObject&) { return listState(); }},
         {"menus", [](const QJsonObject&) { return menusState(); }},

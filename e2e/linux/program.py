@@ -272,6 +272,16 @@ class KvChat:
         self.wait_for(lambda: self.state()["active"] and self.focus_name() is not None,
                       "the window to have the keyboard")
 
+    def pop_out(self) -> None:
+        """Brings a docked window out as a person would: one click on the strip that shows."""
+        frame = self.frame()
+        if frame["left"] < SCREEN_WIDTH - self.full_width // 2:
+            return
+        strip = self.widget("edgeStrip")["rect"]
+        self.session.click(max(strip["x"], frame["left"]) + 6, strip["y"] + strip["height"] // 2)
+        self.wait_for(lambda: self.left() < SCREEN_WIDTH - self.full_width // 2,
+                      "the window to come out", seen=self.frame)
+
     def click_widget(self, name: str, dx: int = 20, dy: int = 20, repeat: int = 1) -> None:
         rect = self.widget(name)["rect"]
         self.session.click(rect["x"] + dx, rect["y"] + dy, repeat=repeat)

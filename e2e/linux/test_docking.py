@@ -201,8 +201,8 @@ class HotKeyTest(DockingCase):
         self.assert_docked(self.kv.wait_left(retracted_left()), (retracted_left(),))
         self.assert_input_untouched()
         self.assertEqual(self.session.active_window(), self.game.window, "the game keeps the keys")
-        self.assertNotIn("F1", [r.keysym for r in self.game.since(self.game_mark) if r.kind == "key"],
-                         "the hotkey is not typed into the game")
+        typed = [r.keysym for r in self.game.since(self.game_mark) if r.kind == "key"]
+        self.assertNotIn("F1", typed, "the hotkey is not typed into the game")
 
         self.press_hotkey()
         self.assert_popped_out(self.kv.wait_left(popped_out_left(self.kv.full_width)))

@@ -181,7 +181,8 @@ class ProbeTest(unittest.TestCase):
         socket_path = self.session.new_path("probe", ".sock")
         self.process = self.session.spawn(
             [str(program.probe_library().parent / "probe_fixture"), "探针 测试"], name="fixture",
-            env={"LD_PRELOAD": str(program.probe_library()), "KVCHAT_PROBE_SOCKET": str(socket_path)})
+            env={"LD_PRELOAD": str(program.probe_library()),
+                 "KVCHAT_PROBE_SOCKET": str(socket_path)})
         self.addCleanup(stop_process, self.process)
         self.probe = Probe(socket_path, self.process)
         self.addCleanup(self.probe.close)

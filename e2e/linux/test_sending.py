@@ -98,15 +98,22 @@ class SendTest(SendCase):
                 self.assertEqual(self.session.clipboard(), text, "the program still serves it")
                 self.assertEqual(self.kv.caption("HistorySlot1"), text + "...&1")
 
-    def test_the_parked_window_shows_its_strip_at_the_right_edge(self):
+    def test_enter_in_the_list_and_f4_send_the_input_box_and_park_the_window(self):
         self.kv.activate()
-        self.session.key("F4")
+        self.assertEqual(self.kv.focus_name(), "phraseList", "the list has the keys at start")
+        self.session.key("Return")
         self.assertEqual(self.wait_chats(), ["大家好！"])
         frame = self.kv.frame()
         self.assertIn(frame["left"], park_lefts())
         self.assertLessEqual(abs(frame["right"] - xsession.SCREEN_WIDTH), 1,
                              f"the strip reaches the edge of the display: {frame}")
         self.assertIn("_NET_WM_STATE_ABOVE", self.session.wm_state(self.kv.window))
+
+        self.game.activate()
+        self.kv.pop_out()
+        self.kv.type_into_input("F4 发送")
+        self.session.key("F4")
+        self.assertEqual(self.wait_chats(2), ["大家好！", "F4 发送"])
 
     def test_a_double_click_sends_the_phrase(self):
         self.kv.activate()

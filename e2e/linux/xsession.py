@@ -273,7 +273,8 @@ class Session:
         folders, so nothing of the machine's user (configuration, running instances) leaks in."""
         env = dict(os.environ)
         for variable in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
-                         "LD_PRELOAD", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                         "LD_PRELOAD", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
+                         "QT_SCREEN_SCALE_FACTORS",
                          "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_IM_MODULE", "XMODIFIERS"):
             env.pop(variable, None)
         env["DISPLAY"] = self.display

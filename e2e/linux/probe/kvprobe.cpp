@@ -257,12 +257,12 @@ QJsonObject commitText(const QJsonObject& request) {
 QJsonObject topLevelsState() {
     QJsonArray windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        windows.append(QJsonObject{
-            {"name", widget->objectName()},
-            {"class", QString::fromLatin1(widget->metaObject()->className())},
-            {"visible", widget->isVisible()},
-            {"title", widget->windowTitle()},
-            {"winId", QString::number(widget->internalWinId())}});
+        windows.append(
+            QJsonObject{{"name", widget->objectName()},
+                        {"class", QString::fromLatin1(widget->metaObject()->className())},
+                        {"visible", widget->isVisible()},
+                        {"title", widget->windowTitle()},
+                        {"winId", QString::number(widget->internalWinId())}});
     }
     return {{"windows", windows}};
 }
@@ -317,9 +317,9 @@ class Probe : public QObject {
     static void serve(QLocalSocket* socket) {
         while (socket->canReadLine()) {
             const QJsonDocument request = QJsonDocument::fromJson(socket->readLine());
-            const QJsonObject reply =
-                request.isObject() ? answer(request.object())
-                                   : QJsonObject{{"error", "a request is one JSON object"}};
+            const QJsonObject reply = request.isObject()
+                                          ? answer(request.object())
+                                          : QJsonObject{{"error", "a request is one JSON object"}};
             socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
             socket->flush();
         }

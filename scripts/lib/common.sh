@@ -22,15 +22,17 @@ need_packages() {
 # What building the Windows program needs.
 # googletest: the win64 preset builds the Win32 tests from its sources.
 BUILD_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 googletest)
+# What building the Linux program (Qt 6, X11), testing it under Xvfb with a real window manager
+# and packing its .deb need.
+LINUX_GUI_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev qt6-base-dev libx11-dev libxtst-dev
+    xvfb openbox x11-utils x11-xserver-utils xclip fonts-wqy-microhei dpkg-dev desktop-file-utils)
 # What running it under Wine in a (virtual) display needs.
 WINE_PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool xclip imagemagick fonts-wqy-microhei python3)
 
 # What the Linux program's end-to-end tests need: a virtual display with a real window manager,
-# X tools for keys, pointer, clipboard and screenshots, Tk for the stand-in game, Qt and the X
-# libraries for the program and the probe.
+# X tools for keys, pointer, clipboard and screenshots, Tk for the stand-in game, Qt for the probe.
 LINUX_E2E_PACKAGES=(xvfb xauth openbox x11-utils x11-xserver-utils xdotool xclip imagemagick
-    fonts-wqy-microhei python3 python3-tk cmake ninja-build g++ qt6-base-dev libx11-dev
-    libxtst-dev)
+    fonts-wqy-microhei python3 python3-tk libxtst6 cmake ninja-build g++ qt6-base-dev)
 
 # The environment our Wine runs in: a private prefix, quiet, the Chinese ANSI code page (936).
 wine_env() {

@@ -234,7 +234,13 @@ void MainForm::showBriefDescription() {
 }
 
 void MainForm::showAbout() {
-    desktop_.messageBox(std::u16string(kAboutText));
+    std::u16string text(kAboutText);
+    if (desktop_.phraseFileMayBeElsewhere()) {
+        text += u"\n\n";
+        text += kPhraseFileLabel;
+        text += phrases_.path();
+    }
+    desktop_.messageBox(text);
 }
 
 void MainForm::toggleKeyCodeDisplay() {

@@ -23,6 +23,9 @@ inline constexpr std::u16string_view kBriefDescription =
     u"按DELETE或者ESC键或者F1键都可以清空输入栏现有的文字。除了可以用鼠标控制缩进屏幕右侧，也可以用"
     u"热键Ctrl+F1来控制。";
 
+// Before the phrase file's path, where the about box names it (Desktop::phraseFileMayBeElsewhere).
+inline constexpr std::u16string_view kPhraseFileLabel = u"常用语句文件：";
+
 // The about box (menu 帮助 > 关于作者): the maker's credit line.
 inline constexpr std::u16string_view kAboutText =
     u"《KESTRELVORN》聊天输入工具 v1.1 —— 由聊天输入工具开发小组制作，免费使用，祝游戏愉快！";

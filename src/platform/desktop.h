@@ -97,6 +97,9 @@ class Desktop {
     // --- Files ---------------------------------------------------------------------------------
     // Folder that holds the program, without a trailing separator.
     virtual std::u16string programDirectory() = 0;
+    // True where config.txt is not always beside the program (on Linux it lives in the user's
+    // configuration folder unless the program's folder has one): the about box then names it.
+    virtual bool phraseFileMayBeElsewhere() { return false; }
     virtual char16_t pathSeparator() = 0;
     // True when an ordinary file (not a folder, not hidden or system) exists at the path.
     virtual bool isRegularFile(const std::u16string& path) = 0;

@@ -351,7 +351,18 @@ TEST_F(MainFormTest, HelpAndAboutShowTheirTexts) {
     ASSERT_EQ(desktop_.messages.size(), 2u);
     EXPECT_EQ(desktop_.messages[0].size(), 251u);
     EXPECT_EQ(desktop_.messages[0], kBriefDescription);
-    EXPECT_EQ(desktop_.messages[1].find(u'\n'), std::u16string::npos);  // one line
+    EXPECT_EQ(desktop_.messages[1], kAboutText);  // one line, and nothing more on Windows
+}
+
+TEST_F(MainFormTest, TheAboutBoxNamesThePhraseFileWhereItMayLiveElsewhere) {
+    desktop_.phraseFileElsewhere = true;
+    load();
+    form_.onCommand(CommandId::About);
+    ASSERT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_EQ(desktop_.messages[0], std::u16string(kAboutText) + u"\n\n常用语句文件：" +
+                                        u16(dir_.string()) + u"/config.txt");
+    form_.onCommand(CommandId::BriefDescription);
+    EXPECT_EQ(desktop_.messages[1], kBriefDescription) << "the help text stays as it is";
 }
 
 TEST_F(MainFormTest, PhraseCommandsSaveRenderAndTurnClickFillOn) {

@@ -37,7 +37,8 @@ class FakeDesktop : public Desktop {
     std::vector<std::uint8_t> heldModifiers;
     // The window in front as another program sees it; tests change it when Alt+Tab would.
     std::optional<WindowInfo> frontWindow;
-    std::filesystem::path directory;  // program directory; tests point it at a temp folder
+    std::filesystem::path directory;   // program directory; tests point it at a temp folder
+    bool phraseFileElsewhere = false;  // as on Linux: the about box names config.txt
 
     // Called after every key event, so a test can switch the foreground as Alt+Tab would.
     std::function<void(std::uint8_t, KeyAction)> onKey;
@@ -64,6 +65,7 @@ class FakeDesktop : public Desktop {
     bool setClipboardText(const std::u16string& text) override;
     std::u16string programDirectory() override;
     char16_t pathSeparator() override { return u'/'; }
+    bool phraseFileMayBeElsewhere() override { return phraseFileElsewhere; }
     bool isRegularFile(const std::u16string& path) override;
     std::optional<FileStamp> fileStamp(const std::u16string& path) override;
     std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) override;

@@ -353,7 +353,7 @@ void MainWindow::setInputText(const std::u16string& text) {
 void MainWindow::focusInputBox() {
     // Popping out from the game (hotkey or pointer) means typing here next: take the keyboard.
     if (!desktop_.isForegroundWindow()) {
-        x11::requestActivation(desktop_.display(), static_cast<x11::WindowId>(winId()));
+        x11::requestActivation(desktop_.display(), desktop_.windowId());
     }
     inputBox_->setFocus(Qt::OtherFocusReason);
 }

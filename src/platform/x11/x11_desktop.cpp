@@ -88,8 +88,13 @@ X11Desktop::~X11Desktop() {
 
 void X11Desktop::attach(QWidget* window) {
     window_ = window;
-    window_->winId();  // the native window exists from here on
     fullInnerWidth_ = window_->width();
+}
+
+WindowId X11Desktop::windowId() const {
+    // The QWindow's id, not the QWidget's: Qt may make the native window anew when it shows.
+    const QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+    return handle ? static_cast<WindowId>(handle->winId()) : 0;
 }
 
 int X11Desktop::dpi() const {
@@ -138,11 +143,14 @@ double X11Desktop::monotonicMs() {
 }
 
 void X11Desktop::setTopmost(bool topmost) {
-    // Qt turns the flag into _NET_WM_STATE_ABOVE: in the property before the window is mapped,
-    // as a request to the window manager after. QWidget::setWindowFlags would hide the window.
-    const Qt::WindowFlags flags = window_->windowFlags().setFlag(Qt::WindowStaysOnTopHint, topmost);
-    window_->overrideWindowFlags(flags);
-    window_->windowHandle()->setFlags(flags);
+    // Before the window shows, Qt's flag puts _NET_WM_STATE_ABOVE into the window's state when
+    // it is mapped. After, the window manager is asked directly: changing Qt's flag on a shown
+    // window would hide it (QWidget) or make its native window anew at the next show (QWindow).
+    if (!window_->isVisible()) {
+        window_->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+        return;
+    }
+    requestWindowState(display_, windowId(), "_NET_WM_STATE_ABOVE", topmost);
 }
 
 double X11Desktop::screenWidthTwips() {
@@ -170,12 +178,19 @@ void X11Desktop::setWindowLeftTwips(double left) {
     const int screenWidth = screen ? screen->geometry().width() : fullOuterWidth();
     const int outer = visibleOuterWidth(leftPixels, fullOuterWidth(), screenWidth);
     const int inner = std::max(1, outer - frame.left() - frame.right());
-    window_->setFixedSize(inner, window_->height());
-    window_->move(leftPixels, window_->frameGeometry().y());
+    const QRect now = window_->geometry();
+    // One move and resize together, so the window manager never sees the window half way: the
+    // size limits first let both the old and the new width, and hold it to the new one after.
+    window_->setMinimumSize(std::min(now.width(), inner), now.height());
+    window_->setMaximumSize(std::max(now.width(), inner), now.height());
+    // The position of the window itself, inside its frame, as the window opened: Qt then leaves
+    // the frame to the window manager (static gravity) and never has to guess its size.
+    window_->setGeometry(leftPixels + frame.left(), now.y(), inner, now.height());
+    window_->setFixedSize(inner, now.height());
 }
 
 bool X11Desktop::isForegroundWindow() {
-    return window_ && activeWindow(display_) == static_cast<WindowId>(window_->winId());
+    return windowId() != 0 && activeWindow(display_) == windowId();
 }
 
 std::optional<WindowInfo> X11Desktop::foregroundWindow() {
@@ -211,8 +226,10 @@ bool X11Desktop::askYesNo(const std::u16string& text) {
     ProgramBox box(window_, messageTitle_, text, QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     // The question follows a send, when the game is in front: come forward once it shows.
-    QTimer::singleShot(
-        0, &box, [this, &box] { requestActivation(display_, static_cast<WindowId>(box.winId())); });
+    QTimer::singleShot(0, &box, [this, &box] {
+        if (QWindow* handle = box.windowHandle())
+            requestActivation(display_, static_cast<WindowId>(handle->winId()));
+    });
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -27,8 +27,8 @@ class X11Desktop : public Desktop {
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 
-    // The main window, once it has its native window and its designed size (which is the full
-    // width that docking narrows and restores).
+    // The main window, once it has its designed size (which is the full width that docking
+    // narrows and restores).
     void attach(QWidget* window);
     // Called on the user-interface thread for every press of the hotkey.
     void setHotKeyHandler(std::function<void()> handler) { onHotKey_ = std::move(handler); }
@@ -37,6 +37,8 @@ class X11Desktop : public Desktop {
     Display* display() const { return display_; }
     // The logical DPI of the primary screen, which converts twips to pixels.
     int dpi() const;
+    // The main window's X window, 0 before it has one.
+    WindowId windowId() const;
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
     std::vector<std::uint8_t> heldModifierKeys() override;
@@ -62,6 +64,7 @@ class X11Desktop : public Desktop {
     // The folder of config.txt: the program's own when a config.txt is there, otherwise the
     // user's configuration folder (posix::phraseFolder). Chosen once, at the first call.
     std::u16string programDirectory() override;
+    bool phraseFileMayBeElsewhere() override { return true; }
     char16_t pathSeparator() override { return u'/'; }
     bool isRegularFile(const std::u16string& path) override;
     std::optional<FileStamp> fileStamp(const std::u16string& path) override;

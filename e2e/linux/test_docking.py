@@ -61,9 +61,19 @@ class DockingCase(unittest.TestCase):
     # Arranging --------------------------------------------------------------------------------
 
     def move_window(self, left: int) -> None:
-        """Moves the window as a drag by the user would (through the window manager)."""
-        self.session.xdotool("windowmove", self.kv.window, left + 1, self.opening["top"] + 20)
-        self.kv.wait_for(lambda: abs(self.kv.left() - left) <= 1, f"the window at {left}",
+        """Drags the window by its title bar to put its left edge at `left`, as a person would."""
+        frame = self.kv.frame()
+        if frame["left"] == left:
+            return
+        grip_x, grip_y = frame["left"] + min(200, frame["width"] // 2), frame["top"] + 8
+        self.session.move(grip_x, grip_y)
+        self.session.xdotool("mousedown", 1)
+        steps = 5
+        for step in range(1, steps + 1):
+            self.session.move(grip_x + (left - frame["left"]) * step // steps, grip_y)
+        self.session.xdotool("mouseup", 1)
+        self.session.move(*POINTER_AWAY)
+        self.kv.wait_for(lambda: self.kv.left() == left, f"the window dragged to {left}",
                          seen=self.kv.frame)
 
     def strip_point(self) -> tuple[int, int]:

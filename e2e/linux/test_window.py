@@ -74,14 +74,16 @@ def assert_layout(case: unittest.TestCase, widgets: dict, dpi: int) -> None:
     """Every control sits where the design puts it, relative to the client area's opening
     place; a pixel either way for rounding. `widgets` is the probe's answer at start-up."""
     origin = [value * dpi / 1440 for value in OPENING_TWIPS]
+    misplaced = []
     for name, twips in CONTROL_TWIPS.items():
-        with case.subTest(control=name):
-            rect = widgets[name]["rect"]
-            left, top, width, height = twips_rect(twips, dpi)
-            seen = (rect["x"], rect["y"], rect["width"], rect["height"])
-            wanted = (origin[0] + left, origin[1] + top, width, height)
-            case.assertTrue(all(abs(a - b) <= 1 for a, b in zip(seen, wanted)),
-                            f"{name} at {seen}, designed at {tuple(round(v, 1) for v in wanted)}")
+        rect = widgets[name]["rect"]
+        left, top, width, height = twips_rect(twips, dpi)
+        seen = (rect["x"], rect["y"], rect["width"], rect["height"])
+        wanted = (origin[0] + left, origin[1] + top, width, height)
+        if not all(abs(a - b) <= 1 for a, b in zip(seen, wanted)):
+            misplaced.append(f"{name} at {seen}, designed at "
+                             f"{tuple(round(v, 1) for v in wanted)}")
+    case.assertEqual(misplaced, [], "controls away from their design place")
 
 
 @requires_program

@@ -85,15 +85,9 @@ TEST_F(MainFormTest, StartUpShowsThePhrasesInTheListAndTheQuickCommands) {
 }
 
 TEST_F(MainFormTest, AnUnreadablePhraseFileEndsTheProgramWithAMessage) {
-    class UnreadableDesktop : public FakeDesktop {
-      public:
-        std::optional<Bytes> readFile(const std::u16string&, std::u16string& reason) override {
-            reason = u"拒绝访问。";
-            return std::nullopt;
-        }
-    };
-    UnreadableDesktop desktop;
+    FakeDesktop desktop;
     desktop.directory = dir_;
+    desktop.readFailure = u"拒绝访问。";
     writeConfig("a\r\n");
     MainForm form(desktop, view_);
     EXPECT_FALSE(form.load());
@@ -499,34 +493,21 @@ TEST_F(MainFormOutsideEditTest, AFileThatIsGoneKeepsTheListSaysSoAndIsWrittenAga
 }
 
 TEST_F(MainFormOutsideEditTest, AFileThatCannotBeReadStopsASaveAndKeepsTheList) {
-    class LockedDesktop : public FakeDesktop {
-      public:
-        bool locked = false;
-        std::optional<Bytes> readFile(const std::u16string& path, std::u16string& reason) override {
-            if (!locked) return FakeDesktop::readFile(path, reason);
-            reason = u"拒绝访问。";
-            return std::nullopt;
-        }
-    };
     writeConfig("a\r\n");
-    LockedDesktop desktop;
-    desktop.directory = dir_;
-    FakeFormView view;
-    MainForm form(desktop, view);
-    ASSERT_TRUE(form.load());
-    desktop.locked = true;
+    load();
+    desktop_.readFailure = u"拒绝访问。";
     writeOutside("a\r\nb\r\n");
 
-    form.onPhraseFileCheck();
-    EXPECT_NE(u8(view.windowCaption).find("拒绝访问"), std::string::npos);
-    EXPECT_EQ(view.items, (std::vector<std::u16string>{u"1.a"}));
+    form_.onPhraseFileCheck();
+    EXPECT_NE(u8(view_.windowCaption).find("拒绝访问"), std::string::npos);
+    EXPECT_EQ(view_.items, (std::vector<std::u16string>{u"1.a"}));
 
-    view.text = u"new";
-    form.onCommand(CommandId::CreatePhrase);
+    view_.text = u"new";
+    form_.onCommand(CommandId::CreatePhrase);
     EXPECT_EQ(readConfig(), "a\r\nb\r\n") << "nothing overwritten";
-    ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_NE(u8(desktop.messages[0]).find("没有保存"), std::string::npos);
-    EXPECT_EQ(view.text, u"new");
+    ASSERT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_NE(u8(desktop_.messages[0]).find("没有保存"), std::string::npos);
+    EXPECT_EQ(view_.text, u"new");
 }
 
 }  // namespace

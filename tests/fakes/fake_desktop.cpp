@@ -112,6 +112,10 @@ std::optional<FileStamp> FakeDesktop::fileStamp(const std::u16string& path) {
 }
 
 std::optional<Bytes> FakeDesktop::readFile(const std::u16string& path, std::u16string& reason) {
+    if (!readFailure.empty()) {
+        reason = readFailure;
+        return std::nullopt;
+    }
     std::ifstream in(toPath(path), std::ios::binary);
     if (!in) {
         reason = errnoText();

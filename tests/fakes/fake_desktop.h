@@ -26,6 +26,8 @@ class FakeDesktop : public Desktop {
     bool foreground = false;
     bool clipboardBusy = false;
     bool refuseKeys = false;
+    // When not empty, every file read fails with this reason (a file another program locked).
+    std::u16string readFailure;
     bool ended = false;
     bool topmost = false;
     bool hooked = false;

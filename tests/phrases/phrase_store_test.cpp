@@ -393,8 +393,8 @@ class OutsideWritesTest : public PhraseStoreTest {
   protected:
     void writeOutside(std::string_view bytes) {
         writeConfig(bytes);
-        fs::last_write_time(configPath(), fs::file_time_type::clock::now() +
-                                              std::chrono::seconds(++writes_));
+        fs::last_write_time(configPath(),
+                            fs::file_time_type::clock::now() + std::chrono::seconds(++writes_));
     }
 
     DiskCheck check() { return store_.checkDisk(); }
@@ -438,22 +438,9 @@ TEST_F(OutsideWritesTest, AFileThatGoesAwayOrCannotBeReadIsReportedNotTakenIn) {
     writeOutside("A\r\n");
     EXPECT_EQ(check().change, DiskChange::None) << "back as it was";
 
-    class LockedDesktop : public testing::FakeDesktop {
-      public:
-        std::optional<Bytes> readFile(const std::u16string&, std::u16string& reason) override {
-            reason = u"另一个程序正在使用此文件，进程无法访问。";
-            return std::nullopt;
-        }
-    };
-    LockedDesktop locked;
-    locked.directory = folder_;
-    PhraseStore store(locked);
-    std::u16string message;
-    writeConfig("A\r\n");
-    fs::last_write_time(configPath(), fs::file_time_type::clock::now() - std::chrono::hours(1));
-    store.save(u"A", message);  // written, so the store knows the file; reading fails from now on
+    desktop_.readFailure = u"另一个程序正在使用此文件，进程无法访问。";
     writeOutside("A\r\nB\r\n");
-    const DiskCheck unreadable = store.checkDisk();
+    const DiskCheck unreadable = check();
     EXPECT_EQ(unreadable.change, DiskChange::Unreadable);
     EXPECT_NE(u8(unreadable.message).find("另一个程序正在使用此文件"), std::string::npos)
         << u8(unreadable.message);

@@ -21,27 +21,19 @@ class Docking : public ::testing::Test {
         dpi = desktop.dpi();
         RecordProperty("dpi", dpi);
         screenPixels = QGuiApplication::primaryScreen()->geometry().width();
-        fullWidth = frameBox(client.display(), program().windowId()).width;
+        fullWidth = static_cast<int>(std::lround(desktop.windowWidthTwips() * dpi / 1440));
+        program().placeWholeOnScreen();
     }
-    void TearDown() override {
-        desktop.setWindowLeftTwips(10680 - 45);  // back near the opening position, whole
-        waitForWidth(fullWidth);
-    }
+    void TearDown() override { program().placeWholeOnScreen(); }
 
-    // Waits until the window manager has put the window where asked.
+    // Waits until the window manager has put the window where asked, and Qt has heard of it
+    // (the program reads the window back the next time the player docks it, long after).
     Box waitForPlace(int left, int width) {
         Box box;
         waitUntil([&] {
             box = frameBox(client.display(), program().windowId());
-            return box.left == left && box.width == width;
-        });
-        return box;
-    }
-    Box waitForWidth(int width) {
-        Box box;
-        waitUntil([&] {
-            box = frameBox(client.display(), program().windowId());
-            return box.width == width;
+            return box.left == left && box.width == width &&
+                   desktop.windowLeftTwips() == left * 1440.0 / dpi;
         });
         return box;
     }
@@ -98,10 +90,12 @@ TEST_F(Docking, EachPositionIsWhereTheRulesPutItAndReadsBack) {
 TEST_F(Docking, TheStripsAreTheDesignedTwipsInPixels) {
     const std::int32_t screen = wholeScreenTwips(desktop.screenWidthTwips());
     desktop.setWindowLeftTwips(retractPosition(screen));
-    EXPECT_EQ(waitForWidth(300 * dpi / 1440).width, 300 * dpi / 1440);  // 20 px at 96 dpi
+    const int retracted = 300 * dpi / 1440;  // 20 px at 96 dpi, 30 at 144
+    EXPECT_EQ(waitForPlace(screenPixels - retracted, retracted).width, retracted);
     desktop.setWindowLeftTwips(parkPosition(screen));
-    const int parked = screenPixels - static_cast<int>(std::ceil((screen - 400) * dpi / 1440.0));
-    EXPECT_EQ(waitForWidth(parked).width, parked);  // 26 px at 96 dpi, 40 at 144
+    const int parkedLeft = static_cast<int>(std::ceil((screen - 400) * dpi / 1440.0));
+    const int parked = screenPixels - parkedLeft;  // 26 px at 96 dpi, 40 at 144
+    EXPECT_EQ(waitForPlace(parkedLeft, parked).width, parked);
 }
 
 }  // namespace

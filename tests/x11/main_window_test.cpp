@@ -174,7 +174,7 @@ TEST_F(MainWindow, TheCloseBoxParksTheWindow) {
                std::abs(program().desktop.windowLeftTwips() - parkPosition(screen)) < 15;
     }));
     EXPECT_TRUE(window.isVisible());
-    program().desktop.setWindowLeftTwips(10680 - 45);
+    program().placeWholeOnScreen();
 }
 
 TEST_F(MainWindow, HandlersRunOneAtATime) {
@@ -242,21 +242,34 @@ TEST_F(MainWindowLayout, FontsAreACjkFaceAtTheDesignedSize) {
 TEST_F(MainWindowLayout, TheStripDocksUnderThePointer) {
     auto& desktop = program().desktop;
     const std::int32_t screen = wholeScreenTwips(desktop.screenWidthTwips());
+    program().placeWholeOnScreen();
     QWidget* strip = child<QWidget>("edgeStrip");
+    // Where the strip really is: the window as the window manager placed it, and the strip in it.
     auto pointAtStrip = [&] {
-        const QPoint at = strip->mapToGlobal(QPoint(3, strip->height() / 2));
+        const QPoint inWindow = strip->mapTo(&window, QPoint(3, strip->height() / 2));
+        const QMargins frame = window.windowHandle()->frameMargins();
+        const Box box = frameBox(client.display(), program().windowId());
+        const QPoint at(box.left + frame.left() + inWindow.x(),
+                        box.top + frame.top() + inWindow.y());
         client.movePointer(at.x(), at.y());
         client.movePointer(at.x() + 1, at.y());
     };
+    // Until the window manager has moved the window where the program put it.
+    auto settled = [&] {
+        return frameBox(client.display(), program().windowId()).left * 1440.0 / desktop.dpi() ==
+               desktop.windowLeftTwips();
+    };
     pointAtStrip();
-    EXPECT_TRUE(waitUntil([&] { return isRetracted(desktop.windowLeftTwips(), screen); }))
-        << "a popped-out window retracts";
+    EXPECT_TRUE(waitUntil([&] {
+        return isRetracted(desktop.windowLeftTwips(), screen) && settled();
+    })) << "a popped-out window retracts";
     pointAtStrip();
-    EXPECT_TRUE(waitUntil([&] { return !isRetracted(desktop.windowLeftTwips(), screen); }))
-        << "a retracted one pops out";
+    EXPECT_TRUE(waitUntil([&] {
+        return !isRetracted(desktop.windowLeftTwips(), screen) && settled();
+    })) << "a retracted one pops out";
     EXPECT_TRUE(waitUntil([&] { return child<QPlainTextEdit>("inputBox")->hasFocus(); }));
     client.movePointer(10, 10);
-    desktop.setWindowLeftTwips(10680 - 45);
+    program().placeWholeOnScreen();
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ x11::WindowId TestProgram::windowId() const {
 
 std::unique_ptr<TestProgram> started;
 
+void TestProgram::placeWholeOnScreen() {
+    const double twipsPerPixel = 1440.0 / desktop.dpi();
+    desktop.setWindowLeftTwips(100 * twipsPerPixel);
+    OtherClient client;
+    waitUntil([&] {
+        const Box box = frameBox(client.display(), windowId());
+        return box.left == 100 && box.width * twipsPerPixel == desktop.windowWidthTwips() &&
+               desktop.windowLeftTwips() == 100 * twipsPerPixel;
+    });
+}
+
 TestProgram& program() {
     if (!started) {
         started = std::make_unique<TestProgram>();

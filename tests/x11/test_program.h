@@ -13,6 +13,9 @@ struct TestProgram {
     // The handler the window gives the hotkey, for tests that borrow the hotkey and give it back.
     void restoreHotKeyHandler();
     x11::WindowId windowId() const;
+    // Puts the whole window on the screen, 100 pixels from its left edge, and waits until the
+    // window manager has done so and Qt has heard of it.
+    void placeWholeOnScreen();
 };
 
 TestProgram& program();

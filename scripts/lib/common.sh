@@ -29,6 +29,11 @@ LINUX_GUI_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev qt6-base-dev l
 # What running it under Wine in a (virtual) display needs.
 WINE_PACKAGES=(wine wine64 xvfb xauth x11-utils xdotool xclip imagemagick fonts-wqy-microhei python3)
 
+# What the Linux program's end-to-end tests need: a virtual display with a real window manager,
+# X tools for keys, pointer, clipboard and screenshots, Tk for the stand-in game, Qt for the probe.
+LINUX_E2E_PACKAGES=(xvfb xauth openbox x11-utils x11-xserver-utils xdotool xclip imagemagick
+    fonts-wqy-microhei python3 python3-tk libxtst6 cmake ninja-build g++ qt6-base-dev)
+
 # The environment our Wine runs in: a private prefix, quiet, the Chinese ANSI code page (936).
 wine_env() {
     export WINEPREFIX="$1"

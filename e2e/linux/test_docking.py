@@ -145,6 +145,23 @@ class StripTest(DockingCase):
         self.assert_ready_for_typing(INPUT_TEXT)
         self.assertEqual(self.session.active_window(), self.kv.window)
 
+    def test_coming_back_to_the_very_pixel_it_last_left_still_counts(self):
+        """A player pushing the mouse against the right screen edge may hit the same pixel
+        again; X then reports only the pointer's entry, no move, and that must dock too."""
+        for attempt in ("first time", "the same pixel again"):
+            with self.subTest(attempt):
+                self.retract_with_the_hotkey()
+                if attempt == "first time":
+                    point = self.strip_point()
+                self.session.move(*point)
+                self.assert_popped_out(self.kv.wait_left(popped_out_left(self.kv.full_width)))
+                self.session.move(*POINTER_AWAY)
+
+    def retract_with_the_hotkey(self) -> None:
+        self.kv.activate()
+        self.session.key("ctrl+F1")
+        self.kv.wait_left(retracted_left())
+
     def test_a_parked_window_counts_as_out(self):
         self.park_by_close_request()
         self.pointer_onto_strip()

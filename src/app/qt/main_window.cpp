@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
+#include <optional>
 
 #include "app/form_design.h"
 #include "app/qt/line_breaks.h"
@@ -81,7 +83,13 @@ class EdgeStrip : public QWidget {
     }
 
   protected:
-    void mouseMoveEvent(QMouseEvent*) override { onMove_(); }
+    // Coming onto the strip is a move onto it, as on Windows. Qt reports no move when the
+    // pointer comes back exactly where it last moved in the window (a player who pushes the
+    // mouse against the right screen edge may well hit the same pixel again), only the entry.
+    // The move that can follow an entry at the same place is the same arrival.
+    void enterEvent(QEnterEvent* event) override { arrive(event->globalPosition().toPoint()); }
+    void mouseMoveEvent(QMouseEvent* event) override { arrive(event->globalPosition().toPoint()); }
+    void leaveEvent(QEvent*) override { entry_.reset(); }
     void mousePressEvent(QMouseEvent* event) override {
         pressed_ = event->button() == Qt::LeftButton;
     }
@@ -93,9 +101,19 @@ class EdgeStrip : public QWidget {
     }
 
   private:
+    void arrive(QPoint at) {
+        if (entry_ == at) {
+            entry_.reset();
+            return;
+        }
+        entry_ = at;
+        onMove_();
+    }
+
     std::function<void()> onMove_;
     std::function<void()> onClick_;
     bool pressed_ = false;
+    std::optional<QPoint> entry_;  // where the last arrival was, until the next move or leave
 };
 
 }  // namespace
@@ -148,6 +166,7 @@ bool MainWindow::start() {
     });
 
     if (!form_->load()) return false;
+    placeAtDesignPosition();
     show();
     phraseList_->setFocus();  // first in the tab order
     phraseFileTimer_->start(kPhraseFileCheckMs);
@@ -268,12 +287,21 @@ void MainWindow::layOut() {
     inputBox_->setFont(designFont(design::kInputBoxFont, dpi));
 
     setFixedSize(clientWidth, menuHeight + clientHeight);
-    // The client area's top-left corner opens at the design position (the frame around it).
-    setGeometry(twipsToPixels(design::kOpenLeft, dpi),
-                twipsToPixels(design::kOpenTop, dpi) - menuHeight, clientWidth,
-                menuHeight + clientHeight);
     setWindowTitle(qtText(kWindowCaption));
     setWindowIcon(QIcon(QStringLiteral(":/kvchat/kvchat.png")));
+}
+
+void MainWindow::placeAtDesignPosition() {
+    // The client area's top-left corner opens at the design position, the frame around it. The
+    // native window's own geometry, set once its flags are final (a flag changed later would make
+    // it anew): it places the window inside its frame (static gravity), where QWidget's geometry
+    // of a window not yet made would let the window manager put the frame there instead.
+    const int dpi = desktop_.dpi();
+    const int menuHeight = menuBar_->sizeHint().height();
+    create();
+    windowHandle()->setGeometry(twipsToPixels(design::kOpenLeft, dpi),
+                                twipsToPixels(design::kOpenTop, dpi) - menuHeight, width(),
+                                height());
 }
 
 bool MainWindow::isMenuShortcut(const QKeyEvent* event) const {

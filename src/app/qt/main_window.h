@@ -62,6 +62,7 @@ class MainWindow : public QWidget, public FormView {
   private:
     void createControls();
     void buildMenus();
+    void placeAtDesignPosition();
     void layOut();
     // The key preview: a typed character reaches the core before the control with the focus.
     bool previewKey(QKeyEvent* event);

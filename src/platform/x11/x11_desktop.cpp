@@ -179,14 +179,20 @@ void X11Desktop::setWindowLeftTwips(double left) {
     const int outer = visibleOuterWidth(leftPixels, fullOuterWidth(), screenWidth);
     const int inner = std::max(1, outer - frame.left() - frame.right());
     const QRect now = window_->geometry();
-    // One move and resize together, so the window manager never sees the window half way: the
-    // size limits first let both the old and the new width, and hold it to the new one after.
-    window_->setMinimumSize(std::min(now.width(), inner), now.height());
-    window_->setMaximumSize(std::max(now.width(), inner), now.height());
-    // The position of the window itself, inside its frame, as the window opened: Qt then leaves
+    const int x = leftPixels + frame.left();
+    // The window never stands even for a moment where most of it would leave the screen (the
+    // window manager would pull it back): going right it narrows where it stands, then moves;
+    // going left it moves, then widens. Its size limits always equal its size: a window whose
+    // limits allow resizing gets a resize grip from openbox, which makes its frame taller.
+    // The position is the window's own, inside its frame, as the window opened: Qt then leaves
     // the frame to the window manager (static gravity) and never has to guess its size.
-    window_->setGeometry(leftPixels + frame.left(), now.y(), inner, now.height());
-    window_->setFixedSize(inner, now.height());
+    if (inner < now.width()) {
+        window_->setFixedSize(inner, now.height());
+        window_->setGeometry(x, now.y(), inner, now.height());
+    } else {
+        window_->setGeometry(x, now.y(), now.width(), now.height());
+        window_->setFixedSize(inner, now.height());
+    }
 }
 
 bool X11Desktop::isForegroundWindow() {
@@ -255,6 +261,15 @@ bool X11Desktop::setClipboardText(const std::u16string& text) {
     }
     std::fprintf(stderr, "kvchat: could not become the owner of the CLIPBOARD selection\n");
     return false;
+}
+
+std::optional<std::u16string> X11Desktop::clipboardText() {
+    // Our own text is read without a round trip; another owner's is asked for (Qt waits for
+    // its answer), which is how a clipboard manager that took the selection back is noticed.
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (text.isNull()) return std::nullopt;
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
 }
 
 std::u16string X11Desktop::programDirectory() {

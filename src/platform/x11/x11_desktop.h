@@ -61,6 +61,7 @@ class X11Desktop : public Desktop {
     void endProgram() override;
     bool clearClipboard() override;
     bool setClipboardText(const std::u16string& text) override;
+    std::optional<std::u16string> clipboardText() override;
     // The folder of config.txt: the program's own when a config.txt is there, otherwise the
     // user's configuration folder (posix::phraseFolder). Chosen once, at the first call.
     std::u16string programDirectory() override;

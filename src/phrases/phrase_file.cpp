@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "phrases/phrase_text.h"
@@ -161,12 +162,12 @@ std::size_t nextLineEnd(std::u16string_view text, std::size_t from) {
 constexpr std::size_t kBlockUnits = 64;
 
 // Whether each of the `count` units from `units` is a CR exactly when the unit after it is an
-// LF; reads `count` + 1 units. No branch per unit, so a block of fixed size vectorises.
+// LF; reads `count` + 1 units. No branch per unit, so a block of fixed size vectorises, and a
+// flag as wide as a unit, so no vector needs widening.
 bool crsAndLfsPair(const char16_t* units, std::size_t count) {
-    unsigned mismatch = 0;
+    std::uint16_t mismatch = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        mismatch |=
-            static_cast<unsigned>(units[i] == u'\r') ^ static_cast<unsigned>(units[i + 1] == u'\n');
+        mismatch |= static_cast<std::uint16_t>((units[i] == u'\r') ^ (units[i + 1] == u'\n'));
     }
     return mismatch == 0;
 }

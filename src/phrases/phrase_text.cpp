@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "phrases/quick_commands.h"
 
@@ -65,14 +66,15 @@ class ItemNumber {
 };
 
 // How many units of the text are CRs. Counted in blocks of a fixed size without a branch per
-// unit, which the compiler turns into vector instructions; a plain count does not vectorise.
+// unit, which the compiler turns into vector instructions (a plain count does not vectorise);
+// a block's count fits the units' own width, so no vector needs widening.
 std::size_t countCrs(std::u16string_view text) {
-    constexpr std::size_t kBlockUnits = 64;
+    constexpr std::size_t kBlockUnits = 256;
     const char16_t* const units = text.data();
     std::size_t crs = 0;
     std::size_t at = 0;
     for (; at + kBlockUnits <= text.size(); at += kBlockUnits) {
-        unsigned inBlock = 0;
+        std::uint16_t inBlock = 0;
         for (std::size_t i = 0; i < kBlockUnits; ++i) inBlock += units[at + i] == u'\r';
         crs += inBlock;
     }

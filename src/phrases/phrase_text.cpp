@@ -15,29 +15,22 @@ namespace {
 constexpr std::size_t kCaptionPhraseUnits = 15;
 constexpr std::u16string_view kCaptionSeparator = u" ... ";
 
-// Index of the next CR LF at or after `from`, or npos. Every rendering runs this over the whole
-// text; std::find for the CR is several times faster than the string's own search for a
-// two-unit needle.
-std::size_t findCrLf(std::u16string_view text, std::size_t from) {
-    const auto begin = text.begin();
-    for (auto cr = std::find(begin + from, text.end(), u'\r'); cr != text.end();
-         cr = std::find(cr + 1, text.end(), u'\r')) {
-        if (cr + 1 != text.end() && cr[1] == u'\n') return static_cast<std::size_t>(cr - begin);
-    }
-    return std::u16string_view::npos;
-}
-
 // Calls visit(position, element) for every element but the last, in position order, until
-// visit returns false. The last element (after the final CR LF) stands for no line.
+// visit returns false. The last element (after the final CR LF) stands for no line. Every
+// rendering runs this over the whole text: std::find for each CR is several times faster than
+// the string's own search for a two-unit needle, and the search stays inline in each caller's
+// loop, which matters with an element every twenty-odd units.
 template <typename Visit>
 void forEachElementButLast(std::u16string_view phraseText, Visit visit) {
+    const auto begin = phraseText.begin();
+    const auto end = phraseText.end();
     std::size_t position = 0;
-    std::size_t start = 0;
-    for (std::size_t end = findCrLf(phraseText, 0); end != std::u16string_view::npos;
-         end = findCrLf(phraseText, start)) {
-        if (!visit(position, phraseText.substr(start, end - start))) return;
+    auto start = begin;
+    for (auto cr = std::find(begin, end, u'\r'); cr != end; cr = std::find(cr + 1, end, u'\r')) {
+        if (cr + 1 == end || cr[1] != u'\n') continue;  // a lone CR belongs to its element
+        if (!visit(position, std::u16string_view(start, cr))) return;
         ++position;
-        start = end + kCrLf.size();
+        start = cr + kCrLf.size();
     }
 }
 
@@ -117,13 +110,13 @@ bool isSelected(std::size_t phraseNumber, int selected) {
 
 std::vector<std::u16string_view> splitElements(std::u16string_view phraseText) {
     std::vector<std::u16string_view> elements;
-    std::size_t start = 0;
-    for (std::size_t end = findCrLf(phraseText, 0); end != std::u16string_view::npos;
-         end = findCrLf(phraseText, start)) {
-        elements.push_back(phraseText.substr(start, end - start));
-        start = end + kCrLf.size();
-    }
-    elements.push_back(phraseText.substr(start));
+    std::size_t afterLast = 0;  // the elements and their CR LFs follow one another
+    forEachElementButLast(phraseText, [&](std::size_t, std::u16string_view element) {
+        elements.push_back(element);
+        afterLast += element.size() + kCrLf.size();
+        return true;
+    });
+    elements.push_back(phraseText.substr(afterLast));
     return elements;
 }
 

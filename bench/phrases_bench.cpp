@@ -5,7 +5,7 @@
 // every iteration so that both meet the same load on a shared machine; the table at the end
 // prints the ratios (the median of five repetitions):
 //  - load + list rendering + caption refresh, against plain GBK decoding of the file (target:
-//    at most 2x);
+//    at most 1.5x);
 //  - create, edit and delete, each building its content, saving it over config.txt in a temp
 //    folder and rendering the list again as the window does, against one plain save (GBK
 //    encoding plus the write-and-replace) of the same phrase text (target: at most 2x each).
@@ -253,15 +253,16 @@ void printRatios(const RatioReporter& reporter) {
         const char* what;
         const char* benchmark;
         const char* baseline;
+        double target;  // the highest ratio that meets it
     };
     const Row rows[] = {
-        {"load + render", "LoadAndRender", "plain decode"},
-        {"create", "Create", "plain save"},
-        {"edit", "Edit", "plain save"},
-        {"delete", "Delete", "plain save"},
+        {"load + render", "LoadAndRender", "plain decode", 1.5},
+        {"create", "Create", "plain save", 2.0},
+        {"edit", "Edit", "plain save", 2.0},
+        {"delete", "Delete", "plain save", 2.0},
     };
     std::printf("\n%-14s %7s %9s %-13s %9s %10s %6s  %s\n", "operation", "lines", "ms", "baseline",
-                "ms", "ms per MB", "ratio", "target <= 2");
+                "ms", "ms per MB", "ratio", "target");
     for (const Row& row : rows) {
         for (int lines : {kSmallFileLines, kLargeFileLines}) {
             const auto found =
@@ -273,10 +274,10 @@ void printRatios(const RatioReporter& reporter) {
             const RatioReporter::Figures& median = figures[figures.size() / 2];
             const double megabytes =
                 static_cast<double>(fixtureFor(lines).fileBytes.size()) / (1024.0 * 1024.0);
-            std::printf("%-14s %7d %9.2f %-13s %9.2f %10.2f %6.2f  %s\n", row.what, lines,
+            std::printf("%-14s %7d %9.2f %-13s %9.2f %10.2f %6.2f  <= %.1f %s\n", row.what, lines,
                         median.milliseconds, row.baseline, median.baselineMilliseconds,
-                        median.milliseconds / megabytes, median.ratio,
-                        median.ratio <= 2.0 ? "ok" : "MISSED");
+                        median.milliseconds / megabytes, median.ratio, row.target,
+                        median.ratio <= row.target ? "ok" : "MISSED");
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "phrases/phrase_text.h"
@@ -156,15 +157,35 @@ std::size_t nextLineEnd(std::u16string_view text, std::size_t from) {
     return static_cast<std::size_t>(end - text.begin());
 }
 
+// Units checked per step for the program's own line ends: a fixed count, which the compiler
+// turns into vector instructions.
+constexpr std::size_t kBlockUnits = 64;
+
+// Whether each of the `count` units from `units` is a CR exactly when the unit after it is an
+// LF; reads `count` + 1 units. No branch per unit, so a block of fixed size vectorises, and a
+// flag as wide as a unit, so no vector needs widening.
+bool crsAndLfsPair(const char16_t* units, std::size_t count) {
+    std::uint16_t mismatch = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        mismatch |= static_cast<std::uint16_t>((units[i] == u'\r') ^ (units[i + 1] == u'\n'));
+    }
+    return mismatch == 0;
+}
+
 // True for the program's own files: a first line with text and CR LF after every line (the last
 // may lack it). Their characters are the phrase text as they stand, so loading needs no copy.
+// That is: every CR is followed by an LF, every LF follows a CR, and the text starts with
+// neither and does not end with a CR.
 bool isPhraseTextAlready(std::u16string_view text) {
-    if (text.empty() || nextLineEnd(text, 0) == 0) return false;
-    for (std::size_t end = nextLineEnd(text, 0); end < text.size();
-         end = nextLineEnd(text, end + 2)) {
-        if (text[end] != u'\r' || end + 1 == text.size() || text[end + 1] != u'\n') return false;
+    if (text.empty() || text.front() == u'\r' || text.front() == u'\n' || text.back() == u'\r') {
+        return false;
     }
-    return true;
+    const std::size_t pairs = text.size() - 1;
+    std::size_t at = 0;
+    for (; at + kBlockUnits <= pairs; at += kBlockUnits) {
+        if (!crsAndLfsPair(text.data() + at, kBlockUnits)) return false;
+    }
+    return crsAndLfsPair(text.data() + at, pairs - at);
 }
 
 Bytes utf8WithBom(std::u16string_view content) {

@@ -1,7 +1,9 @@
 #include "phrases/phrase_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "phrases/quick_commands.h"
 
@@ -13,46 +15,76 @@ namespace {
 constexpr std::size_t kCaptionPhraseUnits = 15;
 constexpr std::u16string_view kCaptionSeparator = u" ... ";
 
-// Index of the next CR LF at or after `from`, or npos. Every rendering runs this over the whole
-// text; std::find for the CR is several times faster than the string's own search for a
-// two-unit needle.
-std::size_t findCrLf(std::u16string_view text, std::size_t from) {
-    const auto begin = text.begin();
-    for (auto cr = std::find(begin + from, text.end(), u'\r'); cr != text.end();
-         cr = std::find(cr + 1, text.end(), u'\r')) {
-        if (cr + 1 != text.end() && cr[1] == u'\n') return static_cast<std::size_t>(cr - begin);
-    }
-    return std::u16string_view::npos;
-}
-
 // Calls visit(position, element) for every element but the last, in position order, until
-// visit returns false. The last element (after the final CR LF) stands for no line.
+// visit returns false. The last element (after the final CR LF) stands for no line. Every
+// rendering runs this over the whole text: std::find for each CR is several times faster than
+// the string's own search for a two-unit needle, and the search stays inline in each caller's
+// loop, which matters with an element every twenty-odd units.
 template <typename Visit>
 void forEachElementButLast(std::u16string_view phraseText, Visit visit) {
+    const auto begin = phraseText.begin();
+    const auto end = phraseText.end();
     std::size_t position = 0;
-    std::size_t start = 0;
-    for (std::size_t end = findCrLf(phraseText, 0); end != std::u16string_view::npos;
-         end = findCrLf(phraseText, start)) {
-        if (!visit(position, phraseText.substr(start, end - start))) return;
+    auto start = begin;
+    for (auto cr = std::find(begin, end, u'\r'); cr != end; cr = std::find(cr + 1, end, u'\r')) {
+        if (cr + 1 == end || cr[1] != u'\n') continue;  // a lone CR belongs to its element
+        if (!visit(position, std::u16string_view(start, cr))) return;
         ++position;
-        start = end + kCrLf.size();
+        start = cr + kCrLf.size();
     }
 }
 
-// "N.phrase", built in one allocation of the exact size.
-std::u16string listItem(std::size_t number, std::u16string_view phrase) {
-    char16_t digits[24];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    std::u16string item(count + 1 + phrase.size(), u'\0');
-    char16_t* out = item.data();
-    while (count > 0) *out++ = digits[--count];
-    *out++ = u'.';
-    phrase.copy(out, phrase.size());
-    return item;
+// "N." for N = 1, 2, 3, ... in turn: the start of each position's list item. Counting up costs
+// a carry now and then rather than a division per digit of every number.
+class ItemNumber {
+  public:
+    ItemNumber() {
+        units_.back() = u'.';
+        units_[--first_] = u'1';
+    }
+    std::u16string_view text() const { return {units_.data() + first_, units_.size() - first_}; }
+    void next() {
+        std::size_t end = units_.size() - 1;  // after the last digit
+        while (end > first_ && units_[end - 1] == u'9') units_[--end] = u'0';
+        if (end == first_) {
+            units_[--first_] = u'1';
+        } else {
+            ++units_[end - 1];
+        }
+    }
+
+  private:
+    std::array<char16_t, 24> units_{};  // the digits right-aligned before the full stop
+    std::size_t first_ = units_.size() - 1;
+};
+
+// How many units of the text are CRs. Counted in blocks of a fixed size without a branch per
+// unit, which the compiler turns into vector instructions (a plain count does not vectorise);
+// a block's count fits the units' own width, so no vector needs widening.
+std::size_t countCrs(std::u16string_view text) {
+    constexpr std::size_t kBlockUnits = 256;
+    const char16_t* const units = text.data();
+    std::size_t crs = 0;
+    std::size_t at = 0;
+    for (; at + kBlockUnits <= text.size(); at += kBlockUnits) {
+        std::uint16_t inBlock = 0;
+        for (std::size_t i = 0; i < kBlockUnits; ++i) inBlock += units[at + i] == u'\r';
+        crs += inBlock;
+    }
+    for (; at < text.size(); ++at) crs += units[at] == u'\r';
+    return crs;
+}
+
+// Units of the decimal numbers 1..count written one after the other.
+std::size_t digitsOfOneTo(std::size_t count) {
+    std::size_t units = 0;
+    std::size_t digits = 1;
+    for (std::size_t low = 1; low <= count; low *= 10, ++digits) {
+        const std::size_t high = low > count / 10 ? count : low * 10 - 1;
+        units += (high - low + 1) * digits;
+        if (high == count) break;
+    }
+    return units;
 }
 
 // Joins values the way the edit command builds its content: while the result is still empty a
@@ -78,29 +110,28 @@ bool isSelected(std::size_t phraseNumber, int selected) {
 
 std::vector<std::u16string_view> splitElements(std::u16string_view phraseText) {
     std::vector<std::u16string_view> elements;
-    std::size_t start = 0;
-    for (std::size_t end = findCrLf(phraseText, 0); end != std::u16string_view::npos;
-         end = findCrLf(phraseText, start)) {
-        elements.push_back(phraseText.substr(start, end - start));
-        start = end + kCrLf.size();
-    }
-    elements.push_back(phraseText.substr(start));
+    std::size_t afterLast = 0;  // the elements and their CR LFs follow one another
+    forEachElementButLast(phraseText, [&](std::size_t, std::u16string_view element) {
+        elements.push_back(element);
+        afterLast += element.size() + kCrLf.size();
+        return true;
+    });
+    elements.push_back(phraseText.substr(afterLast));
     return elements;
 }
 
-std::vector<std::u16string> renderListItems(std::u16string_view phraseText) {
-    // The elements first, so that the items are reserved once: growing a vector of strings
-    // step by step moves every string again and costs more than the split.
-    const std::vector<std::u16string_view> elements = splitElements(phraseText);
-    const std::size_t positions = elements.size() - 1;  // the last element is never shown
-    const auto gaps = std::count_if(elements.begin(), elements.end() - 1,
-                                    [](std::u16string_view element) { return element.empty(); });
-    std::vector<std::u16string> items;
-    items.reserve(positions - static_cast<std::size_t>(gaps));
-    for (std::size_t position = 0; position < positions; ++position) {
-        if (!elements[position].empty())
-            items.push_back(listItem(position + 1, elements[position]));
-    }
+TextList renderListItems(std::u16string_view phraseText) {
+    // Every CR LF holds a CR, so their count bounds the positions; the items take the text's
+    // units less the CR LFs, plus a number, a full stop and a NUL each.
+    const std::size_t crs = countCrs(phraseText);
+    TextList items;
+    items.reserve(crs, phraseText.size() + digitsOfOneTo(crs));
+    ItemNumber number;
+    forEachElementButLast(phraseText, [&](std::size_t, std::u16string_view element) {
+        if (!element.empty()) items.push_back(number.text(), element);
+        number.next();
+        return true;
+    });
     return items;
 }
 

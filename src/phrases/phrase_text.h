@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text_list.h"
+
 namespace kvchat {
 
 inline constexpr std::u16string_view kCrLf = u"\r\n";
@@ -18,7 +20,7 @@ inline constexpr std::u16string_view kCrLf = u"\r\n";
 std::vector<std::u16string_view> splitElements(std::u16string_view phraseText);
 
 // The items of the phrase list: "N.phrase" for each phrase, N = position + 1; gaps get no item.
-std::vector<std::u16string> renderListItems(std::u16string_view phraseText);
+TextList renderListItems(std::u16string_view phraseText);
 
 // The captions of the quick-command items of positions 0..29 that hold a phrase, as
 // (position, caption),

@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "platform/text_list.h"
 
 namespace kvchat {
 
@@ -34,7 +35,7 @@ class FormView {
     virtual void setInputCaret(std::size_t index) = 0;
 
     // The phrase list. Replacing the items leaves no item selected.
-    virtual void setPhraseListItems(const std::vector<std::u16string>& items) = 0;
+    virtual void setPhraseListItems(const TextList& items) = 0;
     virtual int selectedPhraseIndex() = 0;
     // The selected item's text as the list shows it ("3.phrase"); empty without a selection.
     virtual std::u16string selectedPhraseItemText() = 0;

@@ -30,8 +30,9 @@ void FakeFormView::setInputCaret(std::size_t index) {
     calls.push_back("caret " + std::to_string(index));
 }
 
-void FakeFormView::setPhraseListItems(const std::vector<std::u16string>& newItems) {
-    items = newItems;
+void FakeFormView::setPhraseListItems(const TextList& newItems) {
+    items.clear();
+    for (std::u16string_view item : newItems) items.emplace_back(item);
     selected = -1;
     ++listRenderings;
 }

@@ -31,7 +31,7 @@ class FakeFormView : public FormView {
     void setInputText(const std::u16string& value) override;
     void focusInputBox() override;
     void setInputCaret(std::size_t index) override;
-    void setPhraseListItems(const std::vector<std::u16string>& newItems) override;
+    void setPhraseListItems(const TextList& newItems) override;
     int selectedPhraseIndex() override { return selected; }
     std::u16string selectedPhraseItemText() override;
     void setQuickCommandCaption(int position, const std::u16string& caption) override;

@@ -15,10 +15,16 @@ namespace {
 using testing::u16;
 using testing::u8;
 
-std::vector<std::string> u8All(const std::vector<std::u16string>& texts) {
+template <typename Texts>
+std::vector<std::string> u8All(const Texts& texts) {
     std::vector<std::string> result;
-    for (const std::u16string& text : texts) result.push_back(u8(text));
+    for (std::u16string_view text : texts) result.push_back(u8(text));
     return result;
+}
+
+std::string lastItemOf(std::u16string_view phraseText) {
+    const TextList items = renderListItems(phraseText);
+    return items.empty() ? "(none)" : u8(items[items.size() - 1]);
 }
 
 std::map<int, std::string> captionsOf(std::u16string_view phraseText) {
@@ -84,12 +90,62 @@ TEST(RenderListItems, NumbersEachPhraseByItsPositionAndSkipsGaps) {
 TEST(RenderListItems, NumbersGoOnPast32767) {
     std::u16string phraseText = manyPhrases(40000);
     phraseText += u"\r\nlast\r\n";  // a gap at position 40000, then a phrase at 40001
-    const std::vector<std::u16string> items = renderListItems(phraseText);
+    const TextList items = renderListItems(phraseText);
     ASSERT_EQ(items.size(), 40001u);
     EXPECT_EQ(u8(items[32766]), "32767.p");
     EXPECT_EQ(u8(items[32767]), "32768.p");
     EXPECT_EQ(u8(items[39999]), "40000.p");
     EXPECT_EQ(u8(items[40000]), "40002.last");
+}
+
+// The list items the plain way: split, then "N." and the phrase for each non-empty element.
+std::vector<std::u16string> plainListItems(std::u16string_view phraseText) {
+    const std::vector<std::u16string_view> elements = splitElements(phraseText);
+    std::vector<std::u16string> items;
+    for (std::size_t position = 0; position + 1 < elements.size(); ++position) {
+        if (elements[position].empty()) continue;
+        items.push_back(u16(std::to_string(position + 1)) + u"." +
+                        std::u16string(elements[position]));
+    }
+    return items;
+}
+
+// The renderer fills one buffer in a single pass, counting the numbers up and copying in fixed
+// steps; it must give what the plain way gives on every shape of text.
+TEST(RenderListItems, GivesWhatSplittingAndNumberingEachElementGives) {
+    std::vector<std::u16string> texts = {
+        u"",
+        u"\r\n",
+        u"A",  // no final CR LF: the last element is never shown
+        u"A\r\nB",
+        u"\r\n\r\nA\r\n\r\n",
+        u"A\rB\nC\n\r\r\r\n\n\r\n",  // lone CRs and LFs stay inside their element
+        u"\uFFFD\r\n\U0001F600\r\n\xD800\r\n",
+        std::u16string(u"a\0b\r\n", 5),
+    };
+    // Phrases of every length up to 40 units, between gaps.
+    std::u16string lengths;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        lengths += std::u16string(length, u'语') + u"\r\n\r\n";
+    }
+    texts.push_back(lengths);
+    // Numbers across each new digit up to five digits, with gaps at and around the changes.
+    std::u16string numbers;
+    for (int position = 0; position < 10002; ++position) {
+        const bool gap = position % 10 == 8 || position == 99 || position == 9999;
+        numbers += gap ? u"\r\n" : u"p" + u16(std::to_string(position % 7)) + u"\r\n";
+    }
+    texts.push_back(numbers);
+
+    for (const std::u16string& text : texts) {
+        const std::vector<std::u16string> expected = plainListItems(text);
+        const TextList items = renderListItems(text);
+        ASSERT_EQ(items.size(), expected.size()) << u8(text.substr(0, 40));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_TRUE(items[i] == expected[i]) << "item " << i << ": " << u8(expected[i]);
+            EXPECT_EQ(items.c_str(i)[items[i].size()], u'\0') << "item " << i;
+        }
+    }
 }
 
 TEST(RenderQuickCaptions, DesignCaptionThenTheFirst15UnitsOfThePhraseAtTheItemsPosition) {
@@ -292,15 +348,14 @@ TEST(DeleteContent, RemovesTheSelectedPhraseAndClosesEveryGap) {
 TEST(PhraseCommands, WorkPastThe32767thPhrase) {
     const std::u16string phraseText = manyPhrases(33000);
     const std::u16string created = createContent(phraseText, u"new") + u"\r\n";
-    EXPECT_EQ(u8(renderListItems(created).back()), "33001.new");
+    EXPECT_EQ(lastItemOf(created), "33001.new");
 
     const std::u16string edited = editContent(phraseText, 32999, u"x") + u"\r\n";
-    EXPECT_EQ(u8(renderListItems(edited).back()), "33000.x");
+    EXPECT_EQ(lastItemOf(edited), "33000.x");
 
     const std::u16string deleted = deleteContent(phraseText, 32767) + u"\r\n";
-    const std::vector<std::u16string> items = renderListItems(deleted);
-    EXPECT_EQ(items.size(), 32999u);
-    EXPECT_EQ(u8(items.back()), "32999.p");
+    EXPECT_EQ(renderListItems(deleted).size(), 32999u);
+    EXPECT_EQ(lastItemOf(deleted), "32999.p");
 }
 
 }  // namespace

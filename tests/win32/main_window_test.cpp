@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, CaretGoesWhereAskedWithNothingSelected) {
 }
 
 TEST_F(MainWindowTest, ListHoldsManyItemsAndNewItemsLeaveNoneSelected) {
-    std::vector<std::u16string> items;
+    TextList items;
     for (int i = 1; i <= 40000; ++i) items.push_back(narrow16(std::to_wstring(i)) + u".语句");
     window->setPhraseListItems(items);
 

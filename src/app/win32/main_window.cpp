@@ -449,16 +449,14 @@ void MainWindow::setInputCaret(std::size_t index) {
     SendMessageW(inputBox_, EM_SCROLLCARET, 0, 0);
 }
 
-void MainWindow::setPhraseListItems(const std::vector<std::u16string>& items) {
+void MainWindow::setPhraseListItems(const TextList& items) {
     SendMessageW(phraseList_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(phraseList_, LB_RESETCONTENT, 0, 0);
-    std::size_t characters = 0;
-    for (const std::u16string& item : items) characters += item.size() + 1;
     SendMessageW(phraseList_, LB_INITSTORAGE, items.size(),
-                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
-    for (const std::u16string& item : items) {
+                 static_cast<LPARAM>(items.unitsWithNuls() * sizeof(wchar_t)));
+    for (std::size_t i = 0; i < items.size(); ++i) {
         // wchar_t is UTF-16 on Windows: the core's text goes in as it is, without a copy.
-        SendMessageW(phraseList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageW(phraseList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items.c_str(i)));
     }
     SendMessageW(phraseList_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(phraseList_, nullptr, TRUE);

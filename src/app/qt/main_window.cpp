@@ -394,10 +394,10 @@ void MainWindow::setInputCaret(std::size_t index) {
     inputBox_->ensureCursorVisible();
 }
 
-void MainWindow::setPhraseListItems(const std::vector<std::u16string>& items) {
+void MainWindow::setPhraseListItems(const TextList& items) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::u16string& item : items) texts.push_back(qtText(item));
+    for (const std::u16string_view item : items) texts.push_back(qtText(item));
     const QSignalBlocker quiet(phraseList_);
     phraseList_->clear();
     phraseList_->addItems(texts);

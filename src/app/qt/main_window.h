@@ -46,7 +46,7 @@ class MainWindow : public QWidget, public FormView {
     void setInputText(const std::u16string& text) override;
     void focusInputBox() override;
     void setInputCaret(std::size_t index) override;
-    void setPhraseListItems(const std::vector<std::u16string>& items) override;
+    void setPhraseListItems(const TextList& items) override;
     int selectedPhraseIndex() override;
     std::u16string selectedPhraseItemText() override;
     void setQuickCommandCaption(int position, const std::u16string& caption) override;

@@ -25,16 +25,6 @@ std::u16string backupFailedMessage(const std::u16string& path, const std::u16str
            u"”时失败：" + reason + u"\n原文件保持不变。";
 }
 
-// FNV-1a: enough to tell a file another program wrote from the one last read or written.
-std::uint64_t digestOf(std::string_view bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char byte : bytes) {
-        hash ^= static_cast<unsigned char>(byte);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 }  // namespace
 
 PhraseStore::PhraseStore(Desktop& desktop) : desktop_(desktop) {}
@@ -54,9 +44,9 @@ std::optional<std::u16string> PhraseStore::load(std::u16string& errorMessage) {
     const std::u16string filePath = path();
     encoding_ = FileEncoding::Ansi;
     keepOriginalAsBackup_ = false;
-    originalBytes_.clear();
     hadFile_ = false;
     stamp_.reset();
+    Bytes().swap(fileBytes_);
     // The stamp before the bytes: a write in between then shows as a change at the next check.
     const std::optional<FileStamp> stamp = desktop_.fileStamp(filePath);
     if (!desktop_.isRegularFile(filePath)) return std::u16string(kCrLf);
@@ -71,17 +61,12 @@ std::optional<std::u16string> PhraseStore::load(std::u16string& errorMessage) {
 }
 
 std::u16string PhraseStore::takeIn(Bytes bytes, std::optional<FileStamp> stamp) {
-    hadFile_ = true;
-    stamp_ = stamp;
-    digest_ = digestOf(bytes);
     DecodedFile decoded = decodePhraseFile(bytes, desktop_);
     encoding_ = decoded.encoding;
     keepOriginalAsBackup_ = decoded.hadInvalidBytes;
-    if (decoded.hadInvalidBytes) {
-        originalBytes_ = std::move(bytes);
-    } else {
-        Bytes().swap(originalBytes_);
-    }
+    hadFile_ = true;
+    stamp_ = stamp;
+    fileBytes_ = std::move(bytes);
     return phraseTextFromFile(std::move(decoded.text));
 }
 
@@ -94,7 +79,7 @@ DiskCheck PhraseStore::checkDisk() {
     std::u16string reason;
     std::optional<Bytes> bytes = desktop_.readFile(filePath, reason);
     if (!bytes) return {DiskChange::Unreadable, {}, readFailedMessage(filePath, reason)};
-    if (hadFile_ && digestOf(*bytes) == digest_) {
+    if (hadFile_ && *bytes == fileBytes_) {
         stamp_ = stamp;  // touched, or written back as it was
         return {};
     }
@@ -102,7 +87,7 @@ DiskCheck PhraseStore::checkDisk() {
 }
 
 bool PhraseStore::backUpOriginal(std::u16string& errorMessage) {
-    const IoResult written = desktop_.replaceFile(backupPath(), originalBytes_);
+    const IoResult written = desktop_.replaceFile(backupPath(), fileBytes_);
     if (!written.ok) errorMessage = backupFailedMessage(path(), backupPath(), written.reason);
     return written.ok;
 }
@@ -119,10 +104,9 @@ bool PhraseStore::save(const std::u16string& content, std::u16string& errorMessa
     }
     encoding_ = file.encoding;
     keepOriginalAsBackup_ = false;
-    Bytes().swap(originalBytes_);
     hadFile_ = true;
-    digest_ = digestOf(file.bytes);
     stamp_ = desktop_.fileStamp(filePath);
+    fileBytes_ = std::move(file.bytes);
     return true;
 }
 

@@ -59,14 +59,14 @@ class PhraseStore {
     // How the file read at start-up is encoded, which saving keeps; see phrase_file.h.
     FileEncoding encoding_ = FileEncoding::Ansi;
     // Set when loading replaced undecodable bytes with U+FFFD: the first save keeps the
-    // original bytes beside the file, since the new file no longer holds them.
+    // original bytes (fileBytes_) beside the file, since the new file no longer holds them.
     bool keepOriginalAsBackup_ = false;
-    Bytes originalBytes_;
     // What the file held when it was last read or written, to tell another program's writes
-    // from ours: whether there was one, its stamp and a digest of its bytes.
+    // from ours: whether there was one, its stamp and its bytes (kept rather than a digest of
+    // them: moving them here costs nothing, hashing a large file costs a pass over it).
     bool hadFile_ = false;
     std::optional<FileStamp> stamp_;
-    std::uint64_t digest_ = 0;
+    Bytes fileBytes_;
 };
 
 }  // namespace kvchat

@@ -70,7 +70,7 @@ GUIDE_TOPICS = {
     "not unpacking over an old folder": "不要把整个压缩包解压到旧文件夹里覆盖",
 }
 
-# The design captions of the first two quick-command menus (yj1's ends in a blank).
+# The design captions of the first two quick-command menus (the second item's ends in a blank).
 QUICK_MENU_1 = [f"语句...&{d}" + (" " if d == "2" else "") for d in "1234567890"]
 QUICK_MENU_2 = [f"语句{11 + i}...&{d}" for i, d in enumerate("1234567890")]
 

@@ -77,18 +77,33 @@ QKeyCombination keyOf(const Shortcut& shortcut) {
 // on it goes to the core.
 class EdgeStrip : public QWidget {
   public:
-    EdgeStrip(QWidget* parent, std::function<void()> onMove, std::function<void()> onClick)
-        : QWidget(parent), onMove_(std::move(onMove)), onClick_(std::move(onClick)) {
+    // `movedUnder(at)`: true when the window last moved with the pointer resting at `at`.
+    EdgeStrip(QWidget* parent, std::function<void()> onMove, std::function<void()> onClick,
+              std::function<bool(QPoint)> movedUnder)
+        : QWidget(parent),
+          onMove_(std::move(onMove)),
+          onClick_(std::move(onClick)),
+          movedUnder_(std::move(movedUnder)) {
         setMouseTracking(true);
     }
 
   protected:
-    // Coming onto the strip is a move onto it, as on Windows. Qt reports no move when the
-    // pointer comes back exactly where it last moved in the window (a player who pushes the
-    // mouse against the right screen edge may well hit the same pixel again), only the entry.
-    // The move that can follow an entry at the same place is the same arrival.
-    void enterEvent(QEnterEvent* event) override { arrive(event->globalPosition().toPoint()); }
-    void mouseMoveEvent(QMouseEvent* event) override { arrive(event->globalPosition().toPoint()); }
+    // Qt reports no move where its cursor last was: the pointer coming back onto the strip at
+    // that very pixel (a player pushing the mouse against the right screen edge may well hit
+    // it again) arrives as an entry only. An entry is a move onto the strip unless the window
+    // moved under a pointer at rest (a send parks it there): that is no move of the pointer.
+    void enterEvent(QEnterEvent* event) override {
+        const QPoint at = event->globalPosition().toPoint();
+        if (movedUnder_(at) || !isOnTheStripNow(at)) return;
+        entry_ = at;
+        onMove_();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QPoint at = event->globalPosition().toPoint();
+        const bool sameAsEntry = entry_ == at;
+        entry_.reset();
+        if (!sameAsEntry && isOnTheStripNow(at)) onMove_();  // else it has counted already
+    }
     void leaveEvent(QEvent*) override { entry_.reset(); }
     void mousePressEvent(QMouseEvent* event) override {
         pressed_ = event->button() == Qt::LeftButton;
@@ -101,19 +116,15 @@ class EdgeStrip : public QWidget {
     }
 
   private:
-    void arrive(QPoint at) {
-        if (entry_ == at) {
-            entry_.reset();
-            return;
-        }
-        entry_ = at;
-        onMove_();
-    }
+    // The window moves when the window manager gets to it: moves the X server queued for the
+    // strip before that, where the strip no longer stands, must not dock the window again.
+    bool isOnTheStripNow(QPoint at) const { return rect().contains(mapFromGlobal(at)); }
 
     std::function<void()> onMove_;
     std::function<void()> onClick_;
+    std::function<bool(QPoint)> movedUnder_;
     bool pressed_ = false;
-    std::optional<QPoint> entry_;  // where the last arrival was, until the next move or leave
+    std::optional<QPoint> entry_;  // where the pointer came onto the strip, until it moves on
 };
 
 }  // namespace
@@ -188,7 +199,8 @@ void MainWindow::createControls() {
 
     edgeStrip_ = new EdgeStrip(
         client_, [this] { handle([this] { form_->onPointerOverEdgeStrip(); }); },
-        [this] { handle([this] { form_->onEdgeStripClick(); }); });
+        [this] { handle([this] { form_->onEdgeStripClick(); }); },
+        [this](QPoint at) { return desktop_.pointerAtLastMove() == at; });
     edgeStrip_->setObjectName(QStringLiteral("edgeStrip"));
 
     phraseList_ = new QListWidget(client_);

@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
@@ -180,6 +181,7 @@ void X11Desktop::setWindowLeftTwips(double left) {
     const int inner = std::max(1, outer - frame.left() - frame.right());
     const QRect now = window_->geometry();
     const int x = leftPixels + frame.left();
+    pointerAtLastMove_ = QCursor::pos();
     // The window never stands even for a moment where most of it would leave the screen (the
     // window manager would pull it back): going right it narrows where it stands, then moves;
     // going left it moves, then widens. Its size limits always equal its size: a window whose

@@ -3,6 +3,7 @@
 // hotkey, the window manager's EWMH properties for the window in front and for "above"; Qt for
 // what it does well: the clipboard (the CLIPBOARD selection, which Qt serves to other
 // programs), message boxes, the screen and the window's geometry. Files are POSIX.
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ class X11Desktop : public Desktop {
     int dpi() const;
     // The main window's X window, 0 before it has one.
     WindowId windowId() const;
+    // Where the pointer was when the main window was last moved: an entry of the pointer into
+    // the window at that very place came from the window's move, not from the pointer.
+    std::optional<QPoint> pointerAtLastMove() const { return pointerAtLastMove_; }
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
     std::vector<std::uint8_t> heldModifierKeys() override;
@@ -89,6 +93,7 @@ class X11Desktop : public Desktop {
     std::function<void()> onHotKey_;
     std::function<void()> beforeEnd_;
     std::optional<std::u16string> phraseFolder_;
+    std::optional<QPoint> pointerAtLastMove_;
 };
 
 }  // namespace kvchat::x11

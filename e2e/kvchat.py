@@ -10,8 +10,9 @@ import harness
 TITLE = "《KESTRELVORN》聊天输入工具 v1.1 - 输入文字回车发到游戏/双击常用语句发送到游戏"
 BOX_TITLE = "《KESTRELVORN》聊天输入工具"
 
-# Control ids of the window's children.
-TEXT1_ID, LIST1_ID, IMAGE3_ID, IMAGE1_ID, IMAGE2_ID = 1001, 1002, 1003, 1004, 1005
+# Control ids of the window's children: the input box, the phrase list, the strip at the left
+# edge that docking watches, and the two pictures (the banner above the list, the background).
+INPUT_BOX_ID, PHRASE_LIST_ID, EDGE_STRIP_ID, BANNER_ID, BACKGROUND_ID = 1001, 1002, 1003, 1004, 1005
 
 # The park position on the 1920-pixel virtual display at 96 dpi: W - 400 twips is 1893.3 px,
 # and the window's edge goes to the first whole pixel at or right of it.
@@ -46,11 +47,11 @@ class KvChat:
         window = self.app.wait_window(TITLE)
         self.hwnd, self.pid = window["hwnd"], window["pid"]
         children = {child["id"]: child for child in self.driver.children(self.hwnd)}
-        self.text1 = children[TEXT1_ID]["hwnd"]
-        self.list1 = children[LIST1_ID]["hwnd"]
-        self.image3 = children[IMAGE3_ID]["hwnd"]
+        self.input_box = children[INPUT_BOX_ID]["hwnd"]
+        self.phrase_list = children[PHRASE_LIST_ID]["hwnd"]
+        self.edge_strip = children[EDGE_STRIP_ID]["hwnd"]
         # Wine shows the window a moment after it is created; wait until it has the keyboard.
-        harness.wait_until(lambda: self.info()["focus"] == self.list1, 10,
+        harness.wait_until(lambda: self.info()["focus"] == self.phrase_list, 10,
                            message="the list to have the focus")
 
     # Looking -------------------------------------------------------------------------------------
@@ -59,10 +60,10 @@ class KvChat:
         return self.driver.info(self.hwnd)
 
     def text(self) -> str:
-        return self.driver.get_text(self.text1)
+        return self.driver.get_text(self.input_box)
 
     def items(self) -> list[str]:
-        return [item["text"] for item in self.driver.list_box(self.list1)["items"]]
+        return [item["text"] for item in self.driver.list_box(self.phrase_list)["items"]]
 
     def menu(self) -> list[dict]:
         return self.driver.menu(self.hwnd)
@@ -97,7 +98,8 @@ class KvChat:
         as a person would, click the window's title bar."""
         def ready() -> bool:
             info = self.info()
-            return info["foreground"] == self.hwnd and info["focus"] in (self.text1, self.list1)
+            return (info["foreground"] == self.hwnd
+                    and info["focus"] in (self.input_box, self.phrase_list))
 
         self.driver.call("activate", self.hwnd, 1000, check=False)
         try:

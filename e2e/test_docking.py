@@ -1,5 +1,5 @@
 """Edge docking, the close box, the global hotkey Ctrl+F1 and the end of a session, on the real
-window under Wine: the pointer over the strip Image3, clicks on it, close requests of every
+window under Wine: the pointer over the edge strip, clicks on it, close requests of every
 kind, the hotkey while the stand-in game has the keyboard, and WM_QUERYENDSESSION/WM_ENDSESSION.
 
 Positions on the 1920 px wide virtual display at 96 dpi (W = 28800 twips): retracted at
@@ -14,7 +14,7 @@ import unittest
 
 import harness
 from harness import VK_CONTROL, VK_F1, VK_F4, VK_MENU, MOD_ALT, MOD_CONTROL, MOD_SHIFT, vk_of
-from kvchat import IMAGE3_ID, PARK_LEFT, WM_CLOSE, KvChat, requires_program
+from kvchat import EDGE_STRIP_ID, PARK_LEFT, WM_CLOSE, KvChat, requires_program
 
 SCREEN_WIDTH = 1920
 RETRACTED = 1900
@@ -60,7 +60,7 @@ def hotkey_lparam(modifiers: int, vk: int) -> int:
 
 class DockingCase(unittest.TestCase):
     """One running program per class; each test starts with the window at its opening place,
-    the pointer away from it and a known text with a known selection in Text1."""
+    the pointer away from it and a known text with a known selection in the input box."""
 
     kv: KvChat
 
@@ -71,9 +71,9 @@ class DockingCase(unittest.TestCase):
         cls.kv = KvChat()
         cls.driver = cls.kv.driver
         cls.opening = cls.kv.info()["rect"]
-        image3 = next(child for child in cls.driver.children(cls.kv.hwnd)
-                      if child["id"] == IMAGE3_ID)
-        cls.strip = image3["rect"]  # in client coordinates
+        edge_strip = next(child for child in cls.driver.children(cls.kv.hwnd)
+                          if child["id"] == EDGE_STRIP_ID)
+        cls.strip = edge_strip["rect"]  # in client coordinates
 
     @classmethod
     def tearDownClass(cls):
@@ -82,8 +82,8 @@ class DockingCase(unittest.TestCase):
     def setUp(self):
         self.pointer_away()
         self.place(self.opening["left"])
-        self.driver.set_text(self.kv.text1, INPUT_TEXT)
-        self.driver.send(self.kv.text1, EM_SETSEL, 1, 3)
+        self.driver.set_text(self.kv.input_box, INPUT_TEXT)
+        self.driver.send(self.kv.input_box, EM_SETSEL, 1, 3)
 
     # Arranging ------------------------------------------------------------------------------------
 
@@ -96,7 +96,7 @@ class DockingCase(unittest.TestCase):
         harness.wait_until(lambda: self.kv.left() == left, 5, message=f"the window at {left}")
 
     def strip_point(self, left: int) -> tuple[int, int]:
-        """A screen point over the visible part of Image3 while the window's left edge is at
+        """A screen point over the visible part of the edge strip while the window's left edge is at
         `left`."""
         info = self.kv.info()
         client = info["client"]
@@ -119,7 +119,7 @@ class DockingCase(unittest.TestCase):
         target = self.strip_point(left)
         self.place(left - LIST_OFFSET)
         self.session.x_move(*target)
-        self.assertEqual(self.driver.window_at(*target)["hwnd"], self.kv.list1)
+        self.assertEqual(self.driver.window_at(*target)["hwnd"], self.kv.phrase_list)
         self.assertEqual(self.kv.left(), left - LIST_OFFSET, "the pointer over the list docked")
         self.place(left)
 
@@ -134,7 +134,7 @@ class DockingCase(unittest.TestCase):
         return self.kv.info()
 
     def selection(self) -> tuple[int, int]:
-        result = self.driver.send(self.kv.text1, EM_GETSEL)
+        result = self.driver.send(self.kv.input_box, EM_GETSEL)
         return result & 0xFFFF, (result >> 16) & 0xFFFF
 
     def assert_only_left_moved(self, rect: dict) -> None:
@@ -149,7 +149,7 @@ class DockingCase(unittest.TestCase):
         """Popped out by the pointer: text kept, focused, caret after it, nothing selected."""
         self.assert_only_left_moved(info["rect"])
         self.assertEqual(self.kv.text(), INPUT_TEXT)
-        self.assertEqual(info["focus"], self.kv.text1)
+        self.assertEqual(info["focus"], self.kv.input_box)
         self.assertEqual(self.selection(), (len(INPUT_TEXT), len(INPUT_TEXT)))
 
     @property
@@ -296,8 +296,8 @@ class HotKeyTest(DockingCase):
         info = self.wait_left(self.popped_out)
         self.assert_only_left_moved(info["rect"])
         self.kv.wait_text("")
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
-                           message="Text1 to have the keyboard")
+        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.input_box, 5,
+                           message="the input box to have the keyboard")
         self.assertEqual(self.kv.info()["foreground"], self.kv.hwnd)
 
         # Now that the program has the keyboard the same key sends it back.
@@ -322,7 +322,7 @@ class HotKeyTest(DockingCase):
     def wait_for_posted_messages(self, mark: int) -> None:
         """Posts a harmless EM_SETSEL behind what was posted before and waits until it is done:
         one thread, one queue, first in first out."""
-        self.driver.post(self.kv.text1, EM_SETSEL, 0, mark)
+        self.driver.post(self.kv.input_box, EM_SETSEL, 0, mark)
         harness.wait_until(lambda: self.selection() == (0, mark), 5,
                            message="the program to handle what was posted")
 

@@ -81,12 +81,12 @@ class ProgramCase(unittest.TestCase):
                            message="the menu to close")
 
     def click_list_item(self, index: int) -> None:
-        client = self.driver.info(self.kv.list1)["client"]
-        rect = self.kv.driver.list_box(self.kv.list1)["items"][index]["rect"]
+        client = self.driver.info(self.kv.phrase_list)["client"]
+        rect = self.kv.driver.list_box(self.kv.phrase_list)["items"][index]["rect"]
         x = client["left"] + (rect["left"] + rect["right"]) // 2
         y = client["top"] + (rect["top"] + rect["bottom"]) // 2
         self.kv.session.x_click(x, y)
-        harness.wait_until(lambda: self.driver.list_box(self.kv.list1)["selection"] == index,
+        harness.wait_until(lambda: self.driver.list_box(self.kv.phrase_list)["selection"] == index,
                            5, message=f"item {index} selected")
 
     def caption(self) -> str:
@@ -94,9 +94,9 @@ class ProgramCase(unittest.TestCase):
 
     def focus_input_box(self, text: str) -> None:
         self.kv.keys(VK_ESCAPE)  # Esc empties the input box and gives it the focus
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
+        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.input_box, 5,
                            message="the input box focused")
-        self.driver.set_text(self.kv.text1, text)
+        self.driver.set_text(self.kv.input_box, text)
 
 
 @requires_program
@@ -114,7 +114,7 @@ class OptionsTest(ProgramCase):
                     self.assertEqual(self.kv.info()["rect"], before)
 
     def test_f2_decides_whether_a_click_on_a_phrase_fills_the_input_box(self):
-        self.driver.set_text(self.kv.text1, "typed")
+        self.driver.set_text(self.kv.input_box, "typed")
         self.assertTrue(self.checked(CLICK_FILL_ITEM))
 
         self.kv.keys(VK_F2)
@@ -151,7 +151,7 @@ class HelpTest(ProgramCase):
                                    message="the window enabled again")
                 info = self.kv.info()
                 self.assertEqual(info["foreground"], self.kv.hwnd)
-                self.assertEqual(info["focus"], self.kv.text1)
+                self.assertEqual(info["focus"], self.kv.input_box)
                 self.assertEqual(self.kv.text(), "half typed")
 
     def check_box(self, box: dict, expected: str | None, picture: str) -> None:

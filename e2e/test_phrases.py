@@ -27,18 +27,18 @@ class PhraseStoreTest(unittest.TestCase):
         return harness.menu_find(self.kv.menu(), menu_name)["items"][index]["text"]
 
     def type_text(self, text: str) -> None:
-        self.driver.set_text(self.kv.text1, "")
+        self.driver.set_text(self.kv.input_box, "")
         self.kv.activate()
-        if self.kv.info()["focus"] != self.kv.text1:
+        if self.kv.info()["focus"] != self.kv.input_box:
             self.driver.keys(harness.VK_TAB)  # from the list to the input box
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
+        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.input_box, 5,
                            message="the input box to have the focus")
         self.driver.type_text(text)
         self.kv.wait_text(text)
 
     def select(self, index: int) -> None:
         self.kv.activate()
-        self.driver.select(self.kv.list1, index)
+        self.driver.select(self.kv.phrase_list, index)
 
     def wait_config(self, expected: bytes) -> None:
         harness.wait_until(lambda: self.kv.config() == expected, 5,
@@ -96,7 +96,7 @@ class Utf8PhraseFileTest(unittest.TestCase):
         kv = KvChat(b"\xef\xbb\xbf" + "你好\r\n😀 emoji\r\n".encode())
         try:
             self.assertEqual(kv.items(), ["1.你好", "2.😀 emoji"])
-            kv.driver.set_text(kv.text1, "再见")
+            kv.driver.set_text(kv.input_box, "再见")
             kv.keys(VK_CONTROL, vk_of("N"))
             expected = b"\xef\xbb\xbf" + "你好\r\n😀 emoji\r\n再见\r\n".encode()
             harness.wait_until(lambda: kv.config() == expected, 5, message="config.txt saved")

@@ -44,12 +44,12 @@ class SendTest(unittest.TestCase):
         self.kv.stop()
 
     def type_into_input_box(self, text):
-        self.driver.set_text(self.kv.text1, "")
+        self.driver.set_text(self.kv.input_box, "")
         self.kv.activate()
         rect = self.driver.children(self.kv.hwnd)[0]["rect"]
         client = self.kv.info()["client"]
         self.driver.click(client["left"] + rect["left"] + 20, client["top"] + rect["top"] + 20)
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
+        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.input_box, 5,
                            message="the input box to have the focus")
         self.rest_pointer_on_the_game()
         self.driver.type_text(text)
@@ -92,7 +92,7 @@ class SendTest(unittest.TestCase):
 
     def test_double_click_sends_a_phrase(self):
         self.kv.activate()
-        listing = self.driver.list_box(self.kv.list1)
+        listing = self.driver.list_box(self.kv.phrase_list)
         item = listing["items"][2]["rect"]
         list_rect = self.driver.children(self.kv.hwnd)[1]["rect"]
         client = self.kv.info()["client"]
@@ -104,7 +104,7 @@ class SendTest(unittest.TestCase):
 
     def test_list_click_fills_the_input_box_by_the_list_text_rule(self):
         self.kv.activate()
-        self.driver.select(self.kv.list1, 0)
+        self.driver.select(self.kv.phrase_list, 0)
         self.kv.keys(harness.VK_DOWN)  # a keyboard move selects 2.12.ab.cd
         self.kv.wait_text("12")
         self.assertEqual(self.game.chats(self.mark), [])

@@ -21,6 +21,9 @@ PARK_LEFT = 1894
 WM_CLOSE = 0x0010
 WS_EX_TOPMOST = 0x00000008
 
+# How long activate() waits for the window to take the keyboard before it clicks the title bar.
+ACTIVATION_GRACE = 3.0
+
 
 def requires_program(test):
     """Skips a test (or a class) when the program has not been built."""
@@ -51,13 +54,27 @@ class KvChat:
         self.phrase_list = children[PHRASE_LIST_ID]["hwnd"]
         self.edge_strip = children[EDGE_STRIP_ID]["hwnd"]
         # Wine shows the window a moment after it is created; wait until it has the keyboard.
-        harness.wait_until(lambda: self.info()["focus"] == self.phrase_list, 10,
-                           message="the list to have the focus")
+        harness.wait_for_value(self.focus, "phrase list", "the focus at start")
 
     # Looking -------------------------------------------------------------------------------------
 
     def info(self) -> dict:
         return self.driver.info(self.hwnd)
+
+    def part_name(self, hwnd: int) -> str:
+        """A window handle as a reader of a failure wants it: which part of the window it is."""
+        names = {self.input_box: "input box", self.phrase_list: "phrase list",
+                 self.edge_strip: "edge strip", self.hwnd: "the window itself", 0: "nothing"}
+        return names.get(hwnd, f"another window ({hwnd})")
+
+    def focus(self) -> str:
+        """The part of the window that has the keyboard focus of its thread, by name."""
+        return self.part_name(self.info()["focus"])
+
+    def keyboard(self) -> tuple[bool, str]:
+        """Whether the window is in front, and which of its parts has the focus."""
+        info = self.info()
+        return info["foreground"] == self.hwnd, self.part_name(info["focus"])
 
     def text(self) -> str:
         return self.driver.get_text(self.input_box)
@@ -80,14 +97,18 @@ class KvChat:
     def message_boxes(self) -> list[dict]:
         return [box for box in self.driver.dialogs(self.pid) if box["title"] == BOX_TITLE]
 
-    def wait_message_box(self, timeout: float = 10) -> dict:
+    def wait_message_box(self, timeout: float = harness.WAIT_TIMEOUT) -> dict:
         return harness.wait_until(lambda: next(iter(self.message_boxes()), None), timeout,
-                                  message="a message box")
+                                  message="a message box", seen=self.dialog_titles)
 
     def close_message_box(self, box: dict) -> None:
         button = box["buttons"][0]["hwnd"]
         self.driver.post(button, 0x00F5)  # BM_CLICK
-        harness.wait_until(lambda: not self.message_boxes(), 10, message="the box to close")
+        harness.wait_until(lambda: not self.message_boxes(), message="the box to close",
+                           seen=self.dialog_titles)
+
+    def dialog_titles(self) -> list[str]:
+        return [box["title"] for box in self.driver.dialogs(self.pid)]
 
     # Acting --------------------------------------------------------------------------------------
 
@@ -97,13 +118,12 @@ class KvChat:
         hand the keyboard to the desktop when a window moves away from under the pointer; then,
         as a person would, click the window's title bar."""
         def ready() -> bool:
-            info = self.info()
-            return (info["foreground"] == self.hwnd
-                    and info["focus"] in (self.input_box, self.phrase_list))
+            in_front, focus = self.keyboard()
+            return in_front and focus in ("input box", "phrase list")
 
         self.driver.call("activate", self.hwnd, 1000, check=False)
         try:
-            harness.wait_until(ready, 1, message="the window to have the keyboard")
+            harness.wait_until(ready, ACTIVATION_GRACE, message="the window to have the keyboard")
             return
         except TimeoutError:
             pass
@@ -111,7 +131,8 @@ class KvChat:
         visible_right = min(rect["right"], self.driver.screen()["width"])
         self.driver.click(max(rect["left"], 0) + (visible_right - max(rect["left"], 0)) // 2,
                           rect["top"] + 8)
-        harness.wait_until(ready, 5, message="the window to have the keyboard after a click")
+        harness.wait_until(ready, message="the window to have the keyboard after a click",
+                           seen=self.keyboard)
 
     def keys(self, *vks: int) -> None:
         """Presses a key combination while the program has the keyboard."""
@@ -121,9 +142,8 @@ class KvChat:
     def command(self, vk: int, *modifiers: int) -> None:
         self.keys(*modifiers, vk)
 
-    def wait_text(self, expected: str, timeout: float = 5) -> None:
-        harness.wait_until(lambda: self.text() == expected, timeout,
-                           message=f"the input box to hold {expected!r} (has {self.text()!r})")
+    def wait_text(self, expected: str) -> None:
+        harness.wait_for_value(self.text, expected, "the input box's text")
 
     def stop(self) -> None:
         self.app.stop()

@@ -105,6 +105,10 @@ def main() -> int:
     started = time.monotonic()
     try:
         harness.require_tools()
+        # The session (the prefix template on a new machine, the display, the driver and the
+        # warm-up) is made before the first case, so that no case's waits pay for it.
+        harness.session()
+        print(f"e2e session ready after {time.monotonic() - started:.1f}s", flush=True)
         suite.run(result)
     except harness.HarnessError as problem:
         print(f"ERROR e2e environment: {problem}")

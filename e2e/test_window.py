@@ -130,7 +130,7 @@ class ExitTest(unittest.TestCase):
         kv = KvChat()
         self.assertFalse(kv.driver.hotkey_free().get("ok"))  # ours while the program runs
         kv.keys(VK_CONTROL, vk_of("Q"))
-        self.assertIsNotNone(kv.app.wait_exit(10), "the program did not end")
+        self.assertIsNotNone(kv.app.wait_exit(harness.WAIT_TIMEOUT), "the program did not end")
         self.assertTrue(kv.driver.hotkey_free().get("ok"))
 
 

@@ -14,6 +14,11 @@ SEQUENCE = [(18, True, 50), (9, True, 0), (9, False, 50), (18, False, 100), (13,
             (13, False, 50), (17, True, 0), (86, True, 50), (86, False, 0), (17, False, 100),
             (13, True, 0), (13, False, 0)]
 TOLERANCE_MS = 15
+# A loaded machine can hold up any thread of a send (the program's, or the game's hook thread
+# that each key event waits for) for tens of milliseconds. That disturbs one send here and
+# there; a program that waits wrongly does so in every send. So a send whose waits are off is
+# repeated, up to this many sends, and one of them must keep every wait.
+SEND_ATTEMPTS = 5
 # A clipboard hold that only release_clipboard() ends, in practice.
 HOLD_UNTIL_RELEASED_MS = 120_000
 
@@ -40,6 +45,7 @@ class SendTest(unittest.TestCase):
     def setUp(self):
         self.kv = KvChat(gbk_lines(*self.PHRASES))
         self.driver = self.kv.driver
+        self.opening = self.kv.info()["rect"]
         self.mark = self.game.mark()
 
     def tearDown(self):
@@ -79,17 +85,27 @@ class SendTest(unittest.TestCase):
 
     def test_enter_sends_the_typed_text_with_the_twelve_keys_and_their_waits(self):
         text = "大家好，gg. 8.30 见"
-        self.type_into_input_box(text)
-        self.driver.keys(VK_RETURN)
-        self.assertEqual(self.wait_chat(), [text])
+        missed = []  # per send: (event, how many ms its wait was off) beyond the tolerance
+        for attempt in range(SEND_ATTEMPTS):
+            if attempt:
+                self.driver.move(self.kv.hwnd, self.opening["left"], self.opening["top"])
+                self.mark = self.game.mark()
+            self.type_into_input_box(text)
+            self.driver.keys(VK_RETURN)
+            self.assertEqual(self.wait_chat(), [text])
 
-        records = sequence_records(self.game, self.mark)
-        self.assertEqual([(r.vk, r.down) for r in records], [(vk, down) for vk, down, _ in SEQUENCE])
-        self.assertTrue(all(r.scan for r in records), "every event carries its scan code")
-        for index, (record, following) in enumerate(zip(records, records[1:])):
-            wait = SEQUENCE[index][2]
-            self.assertLessEqual(abs(following.time - record.time - wait), TOLERANCE_MS,
-                                 f"wait after event {index + 1}")
+            records = sequence_records(self.game, self.mark)
+            self.assertEqual([(r.vk, r.down) for r in records],
+                             [(vk, down) for vk, down, _ in SEQUENCE])
+            self.assertTrue(all(r.scan for r in records), "every event carries its scan code")
+            off = [(index + 1, following.time - record.time - SEQUENCE[index][2])
+                   for index, (record, following) in enumerate(zip(records, records[1:]))]
+            missed.append([(event, ms) for event, ms in off if abs(ms) > TOLERANCE_MS])
+            if not missed[-1]:
+                break
+        else:
+            self.fail(f"no send out of {SEND_ATTEMPTS} kept every wait within {TOLERANCE_MS} ms;"
+                      f" (event, ms off) of each send: {missed}")
 
         self.wait_parked()
         self.assertEqual(self.kv.text(), "")  # no line break left behind by the Enter

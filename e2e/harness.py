@@ -883,16 +883,35 @@ class Session:
 
     def xdotool(self, *args: Any) -> str:
         """Runs xdotool on this display (X-level mouse and keyboard)."""
-        result = subprocess.run(["xdotool", *map(str, args)], env=self.x_env(), check=True,
-                                timeout=30, capture_output=True, text=True)
+        result = self._run_xdotool(*args)
+        if result.returncode != 0:
+            raise HarnessError(f"xdotool {' '.join(map(str, args))} failed "
+                               f"(exit {result.returncode}): {result.stderr.strip()}")
         return result.stdout
+
+    def _run_xdotool(self, *args: Any) -> subprocess.CompletedProcess:
+        return subprocess.run(["xdotool", *map(str, args)], env=self.x_env(), timeout=30,
+                              capture_output=True, text=True)
+
+    def x_pointer(self) -> tuple[int, int]:
+        """Where X's pointer is. xdotool also looks up the window under the pointer, and now
+        and then fails while that window is going away: the position is waited for."""
+        last_failure: list[str] = []
+
+        def location() -> tuple[int, int] | None:
+            result = self._run_xdotool("getmouselocation", "--shell")
+            if result.returncode != 0:
+                last_failure[:] = [result.stderr.strip()]
+                return None
+            here = dict(line.split("=", 1) for line in result.stdout.split())
+            return int(here["X"]), int(here["Y"])
+
+        return wait_until(location, message="X's pointer position", seen=lambda: last_failure)
 
     def x_move(self, x: int, y: int) -> None:
         """Moves the X pointer and waits for it; xdotool's --sync waits in vain for a move to
         where the pointer already is, so that move is skipped."""
-        location = self.xdotool("getmouselocation", "--shell")
-        here = dict(line.split("=", 1) for line in location.split())
-        if (int(here["X"]), int(here["Y"])) != (x, y):
+        if self.x_pointer() != (x, y):
             self.xdotool("mousemove", "--sync", x, y)
 
     def x_click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
@@ -921,8 +940,7 @@ class Session:
 
     def x_focus_owner(self) -> int | None:
         """The Wine window whose X window has X's input focus, None for any other."""
-        answer = subprocess.run(["xdotool", "getwindowfocus", "-f"], env=self.x_env(),
-                                timeout=30, capture_output=True, text=True)
+        answer = self._run_xdotool("getwindowfocus", "-f")
         if answer.returncode != 0 or not answer.stdout.strip().isdigit():
             return None
         focused = int(answer.stdout.strip())

@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -110,7 +111,7 @@ def main() -> int:
         harness.session()
         print(f"e2e session ready after {time.monotonic() - started:.1f}s", flush=True)
         suite.run(result)
-    except harness.HarnessError as problem:
+    except (harness.HarnessError, OSError, subprocess.SubprocessError) as problem:
         print(f"ERROR e2e environment: {problem}")
         result.errors.append((None, str(problem)))
     finally:

@@ -113,12 +113,14 @@ class DockingCase(unittest.TestCase):
 
         The pointer first rests on the list of the same window a little further left, so that
         Wine knows where it is (it does not follow the pointer over the bare desktop, and would
-        send a mouse move with the click). Wine sends no mouse move when a window moves under
-        a still pointer, so the click then comes alone.
+        send a mouse move with the click). Wine learns it when the program's thread takes in the
+        X motion, which can be a while after X moved the pointer: that is waited for. Wine sends
+        no mouse move when a window moves under a still pointer, so the click then comes alone.
         """
         target = self.strip_point(left)
         self.place(left - LIST_OFFSET)
         self.session.x_move(*target)
+        harness.wait_for_value(self.driver.cursor, target, "where Wine has the pointer")
         self.assertEqual(self.driver.window_at(*target)["hwnd"], self.kv.phrase_list)
         self.assertEqual(self.kv.left(), left - LIST_OFFSET, "the pointer over the list docked")
         self.place(left)

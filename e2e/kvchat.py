@@ -19,9 +19,11 @@ INPUT_BOX_ID, PHRASE_LIST_ID, EDGE_STRIP_ID, BANNER_ID, BACKGROUND_ID = 1001, 10
 PARK_LEFT = 1894
 
 WM_CLOSE = 0x0010
+WM_NCHITTEST = 0x0084
+HTCAPTION, HTBORDER = 2, 18
 WS_EX_TOPMOST = 0x00000008
 
-# How long activate() waits for the window to take the keyboard before it clicks the title bar.
+# How long activate() waits for the window to take the keyboard before it clicks the window.
 ACTIVATION_GRACE = 3.0
 
 
@@ -116,7 +118,7 @@ class KvChat:
         """Brings the window to the front and waits until it has the keyboard. Under Wine the
         focus follows the foreground change a moment later, and without a window manager X can
         hand the keyboard to the desktop when a window moves away from under the pointer; then,
-        as a person would, click the window's title bar."""
+        as a person would, click the window's frame."""
         def ready() -> bool:
             in_front, focus = self.keyboard()
             return in_front and focus in ("input box", "phrase list")
@@ -127,12 +129,24 @@ class KvChat:
             return
         except TimeoutError:
             pass
-        rect = self.info()["rect"]
-        visible_right = min(rect["right"], self.driver.screen()["width"])
-        self.driver.click(max(rect["left"], 0) + (visible_right - max(rect["left"], 0)) // 2,
-                          rect["top"] + 8)
+        self.driver.click(*self.frame_point())
         harness.wait_until(ready, message="the window to have the keyboard after a click",
                            seen=self.keyboard)
+
+    def frame_point(self) -> tuple[int, int]:
+        """A point on screen where a click only activates the window: its border, else its
+        caption, as the window itself answers WM_NCHITTEST. Not the middle of what is visible:
+        of a window parked at the screen's edge, that is the system menu's icon."""
+        rect = self.info()["rect"]
+        left, right = max(rect["left"], 0), min(rect["right"], self.driver.screen()["width"])
+        middle_y = (rect["top"] + rect["bottom"]) // 2
+        candidates = [(HTBORDER, x, middle_y) for x in range(left, min(left + 4, right))]
+        candidates += [(HTCAPTION, x, rect["top"] + 10) for x in range(left, right, 4)]
+        for wanted, x, y in candidates:
+            lparam = ((y & 0xFFFF) << 16) | (x & 0xFFFF)
+            if self.driver.send(self.hwnd, WM_NCHITTEST, 0, lparam) == wanted:
+                return x, y
+        raise harness.HarnessError(f"no border or caption of the window on screen: {rect}")
 
     def keys(self, *vks: int) -> None:
         """Presses a key combination while the program has the keyboard."""

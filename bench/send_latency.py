@@ -34,7 +34,7 @@ def main():
     try:
         for number in range(args.sends):
             kv.activate()
-            driver.set_text(kv.text1, f"bench {number}")
+            driver.set_text(kv.input_box, f"bench {number}")
             mark = game.mark()
             driver.keys(harness.VK_RETURN)
             try:
@@ -44,7 +44,7 @@ def main():
                 raise SystemExit(f"send {number} did not arrive; caption {kv.info()['caption']!r}, "
                                  f"boxes {[b['statics'] for b in boxes]}, "
                                  f"game saw {[r.raw for r in game.since(mark)][:30]}")
-            harness.wait_until(lambda: kv.left() == PARK_LEFT, 5, message="the park position")
+            harness.wait_for_value(kv.left, PARK_LEFT, "the window's left edge")
             keys = [r for r in game.since(mark) if r.kind == "ll" and r.injected]
             trigger = next(r for r in keys if r.vk == harness.VK_RETURN and r.down)
             first = next(r for r in keys if r.vk == harness.VK_MENU and r.down)

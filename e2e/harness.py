@@ -40,6 +40,10 @@ REPO = Path(__file__).resolve().parent.parent
 WINE_LOCALE = "zh_CN.UTF-8"
 SCREEN_GEOMETRY = "1920x1080x24"
 POLL_INTERVAL = 0.02
+# How long a wait for a state gives it before the case fails. A wait ends as soon as the state is
+# there, so a long limit costs time only when something is really wrong; a short one fails
+# where Wine is merely slow: on the first run on a new machine, or while others build.
+WAIT_TIMEOUT = 30.0
 
 # Virtual-key codes the tests use most.
 VK_BACK, VK_TAB, VK_RETURN, VK_SHIFT, VK_CONTROL, VK_MENU = 8, 9, 13, 16, 17, 18
@@ -139,17 +143,45 @@ def hex_text(text: str) -> str:
     return text.encode("utf-8").hex() or "-"
 
 
-def wait_until(condition: Callable[[], Any], timeout: float, interval: float = POLL_INTERVAL,
-               message: str = "condition") -> Any:
-    """Polls until condition() returns something truthy and returns it; raises TimeoutError."""
+def wait_until(condition: Callable[[], Any], timeout: float = WAIT_TIMEOUT,
+               interval: float = POLL_INTERVAL, message: str = "condition",
+               seen: Callable[[], Any] | None = None) -> Any:
+    """Polls until condition() returns something truthy and returns it. On timeout raises
+    TimeoutError naming what was awaited and, given seen, what seen() shows at that moment."""
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
         if result:
             return result
         if time.monotonic() >= deadline:
-            raise TimeoutError(f"timed out after {timeout:.1f}s waiting for {message}")
+            problem = f"timed out after {timeout:.1f}s waiting for {message}"
+            if seen is not None:
+                problem += f"; last seen: {_describe(seen)}"
+            raise TimeoutError(problem)
         time.sleep(interval)
+
+
+def wait_for_value(read: Callable[[], Any], expected: Any, message: str,
+                   timeout: float = WAIT_TIMEOUT) -> Any:
+    """Polls read() until it returns expected (or, when expected is a function, a value that
+    it accepts) and returns that value. On timeout the TimeoutError says what was awaited, what
+    was expected and the last value read."""
+    last: list[Any] = []
+
+    def arrived() -> bool:
+        last[:] = [read()]
+        return expected(last[0]) if callable(expected) else last[0] == expected
+
+    wanted = "" if callable(expected) else f" (expected {expected!r})"
+    wait_until(arrived, timeout, message=message + wanted, seen=lambda: last[0])
+    return last[0]
+
+
+def _describe(seen: Callable[[], Any]) -> str:
+    try:
+        return repr(seen())
+    except Exception as problem:  # the report must not hide the timeout itself
+        return f"(could not be read: {problem})"
 
 
 def skip_unless_app(test_item: Any) -> Any:
@@ -392,8 +424,23 @@ class Driver:
     def foreground(self) -> dict:
         return self.call("foreground")
 
-    def activate(self, hwnd: int, timeout_ms: int = 1000) -> dict:
-        return self.call("activate", hwnd, timeout_ms)
+    def activate(self, hwnd: int, timeout_ms: int = int(WAIT_TIMEOUT * 1000)) -> dict:
+        """Brings the window to the front; once it is there (answer "ok"), its focus change is
+        also complete (see settle())."""
+        answer = self.call("activate", hwnd, timeout_ms, timeout=timeout_ms / 1000 + 15)
+        if answer.get("ok"):
+            self._session.settle_keyboard(hwnd)
+        return answer
+
+    def settle(self, hwnd: int) -> bool:
+        """Makes the window's thread take in the window-system events waiting for it (kvprobe).
+        False when the window is gone."""
+        answer = self.call("settle", hwnd, check=False)
+        if "error" in answer:
+            if answer.get("error") == "no such window":
+                return False
+            raise DriverError("settle", answer)
+        return True
 
     def post(self, hwnd: int, message: int, wparam: int = 0, lparam: int = 0) -> dict:
         return self.call("post", hwnd, message, wparam, lparam)
@@ -425,7 +472,11 @@ class Driver:
         return self.call("key", vk, "down" if down else "up")
 
     def keys(self, *vks: int) -> dict:
-        """Presses the keys in order and releases them in reverse: keys(VK_CONTROL, vk_of('V'))."""
+        """Presses the keys in order and releases them in reverse: keys(VK_CONTROL, vk_of('V')).
+        A chord first lets pending focus changes finish: one that completes while its modifier
+        is held would release the modifier (see Session.settle_keyboard)."""
+        if len(vks) > 1:
+            self._session.settle_keyboard()
         return self.call("keys", ",".join(str(vk) for vk in vks))
 
     def type_text(self, text: str) -> dict:
@@ -471,8 +522,13 @@ class Driver:
         return self.call("clipboard_free")
 
     def hold_clipboard(self, milliseconds: int) -> dict:
-        """Keeps the clipboard open from a driver thread for that long; answers at once."""
+        """Keeps the clipboard open from a driver thread for that long, or until
+        release_clipboard(); answers as soon as it is open."""
         return self.call("holdclipboard", milliseconds)
+
+    def release_clipboard(self) -> dict:
+        """Ends a hold early; answers once the clipboard is closed."""
+        return self.call("releaseclipboard")
 
     # System -----------------------------------------------------------------------------------
 
@@ -604,7 +660,8 @@ class Game:
             args.append("--hotkey")
         args.extend(extra_args)
         self.process = session.spawn(args, name="kvgame")
-        ready = self.wait_for(lambda r: r.kind == "ready", timeout=30, what="the game's ready line")
+        ready = self.wait_for(lambda r: r.kind == "ready", timeout=2 * WAIT_TIMEOUT,
+                              what="the game's ready line")
         self.hwnd = int(ready.fields["hwnd"])
         self.pid = int(ready.fields["pid"])
 
@@ -620,14 +677,19 @@ class Game:
     def since(self, mark: int) -> list[Record]:
         return self.records()[mark:]
 
-    def wait_for(self, predicate: Callable[[Record], bool], timeout: float = 10, since: int = 0,
-                 what: str = "a game record") -> Record:
+    def wait_for(self, predicate: Callable[[Record], bool], timeout: float = WAIT_TIMEOUT,
+                 since: int = 0, what: str = "a game record") -> Record:
         def found() -> Record | None:
             if self.process.poll() is not None:
-                raise HarnessError(f"the stand-in game ended while waiting for {what}")
+                raise HarnessError(f"the stand-in game ended (exit {self.process.returncode}) "
+                                   f"while waiting for {what}; "
+                                   f"{self.session.output_tail(self.process)}")
             return next((r for r in self.records()[since:] if predicate(r)), None)
 
-        return wait_until(found, timeout, message=what)
+        def last_records() -> list[str]:
+            return [r.raw for r in self.records()[since:][-8:]]
+
+        return wait_until(found, timeout, message=what, seen=last_records)
 
     def chats(self, since: int = 0) -> list[str]:
         """Texts sent on the game's chat line."""
@@ -657,20 +719,23 @@ class App:
         self.hwnd: int | None = None
         self.pid: int | None = None
 
-    def wait_window(self, title_part: str, timeout: float = 20) -> dict:
+    def wait_window(self, title_part: str, timeout: float = 2 * WAIT_TIMEOUT) -> dict:
         """Waits for the program's visible top-level window; remembers its hwnd and pid."""
         deadline = time.monotonic() + timeout
         while True:
             if self.process.poll() is not None:
                 raise HarnessError(f"{self.exe.name} ended (exit {self.process.returncode}) "
-                                   f"before showing {title_part!r}")
+                                   f"before showing {title_part!r}; "
+                                   f"{self.session.output_tail(self.process)}")
             answer = self.session.driver.call(
                 "find", hex_text(title_part), 200, *([self.pid] if self.pid else []), check=False)
             if "hwnd" in answer:
                 self.hwnd, self.pid = answer["hwnd"], answer["pid"]
                 return answer
             if time.monotonic() >= deadline:
-                raise TimeoutError(f"no window titled {title_part!r} after {timeout}s")
+                shown = [w["title"] for w in self.session.driver.windows() if w["title"]]
+                raise TimeoutError(f"no window titled {title_part!r} after {timeout}s; "
+                                   f"the windows on screen: {shown}")
 
     @property
     def config_path(self) -> Path:
@@ -704,6 +769,7 @@ class Session:
         self.dpi = dpi
         self.dir = Path(tempfile.mkdtemp(prefix="kvchat-e2e-"))
         self._processes: list[subprocess.Popen] = []
+        self._outputs: dict[int, Path] = {}  # process id -> the file of its output
         self._counter = 0
         self._xvfb: subprocess.Popen | None = None
         self._driver: Driver | None = None
@@ -716,6 +782,7 @@ class Session:
             if dpi is not None:
                 _import_reg(self.prefix, _dpi_reg(dpi), self.env)
             self._driver = Driver(self)
+            self._driver.call("warmup", timeout=2 * WAIT_TIMEOUT)
         except BaseException:
             self.close()
             raise
@@ -757,7 +824,8 @@ class Session:
     def spawn(self, command: list[str], name: str, cwd: Path | None = None,
               pipes: bool = False) -> subprocess.Popen:
         """Starts a Windows program under wine in this session; it is ended by close()."""
-        log = open(self.new_path(name, ".out"), "wb")
+        log_path = self.new_path(name, ".out")
+        log = open(log_path, "wb")
         process = subprocess.Popen(
             ["wine", *command], cwd=cwd or self.dir, env=self.env,
             stdin=subprocess.PIPE if pipes else subprocess.DEVNULL,
@@ -765,7 +833,15 @@ class Session:
             stderr=log if pipes else subprocess.STDOUT)
         log.close()
         self._processes.append(process)
+        self._outputs[process.pid] = log_path
         return process
+
+    def output_tail(self, process: subprocess.Popen, lines: int = 10) -> str:
+        """The last lines a spawned process wrote (Wine's own messages included), for reports."""
+        path = self._outputs.get(process.pid)
+        text = path.read_text(errors="replace") if path and path.exists() else ""
+        tail = text.strip().splitlines()[-lines:]
+        return "its output: " + (" | ".join(tail) if tail else "(none)")
 
     @property
     def driver(self) -> Driver:
@@ -812,20 +888,69 @@ class Session:
 
     def xdotool(self, *args: Any) -> str:
         """Runs xdotool on this display (X-level mouse and keyboard)."""
-        result = subprocess.run(["xdotool", *map(str, args)], env=self.x_env(), check=True,
-                                timeout=30, capture_output=True, text=True)
+        result = self._run_xdotool(*args)
+        if result.returncode != 0:
+            raise HarnessError(f"xdotool {' '.join(map(str, args))} failed "
+                               f"(exit {result.returncode}): {result.stderr.strip()}")
         return result.stdout
+
+    def _run_xdotool(self, *args: Any) -> subprocess.CompletedProcess:
+        return subprocess.run(["xdotool", *map(str, args)], env=self.x_env(), timeout=30,
+                              capture_output=True, text=True)
+
+    def x_pointer(self) -> tuple[int, int]:
+        """Where X's pointer is. xdotool also looks up the window under the pointer, and now
+        and then fails while that window is going away: the position is waited for."""
+        last_failure: list[str] = []
+
+        def location() -> tuple[int, int] | None:
+            result = self._run_xdotool("getmouselocation", "--shell")
+            if result.returncode != 0:
+                last_failure[:] = [result.stderr.strip()]
+                return None
+            here = dict(line.split("=", 1) for line in result.stdout.split())
+            return int(here["X"]), int(here["Y"])
+
+        return wait_until(location, message="X's pointer position", seen=lambda: last_failure)
 
     def x_move(self, x: int, y: int) -> None:
         """Moves the X pointer and waits for it; xdotool's --sync waits in vain for a move to
         where the pointer already is, so that move is skipped."""
-        location = self.xdotool("getmouselocation", "--shell")
-        here = dict(line.split("=", 1) for line in location.split())
-        if (int(here["X"]), int(here["Y"])) != (x, y):
+        if self.x_pointer() != (x, y):
             self.xdotool("mousemove", "--sync", x, y)
 
     def x_click(self, x: int, y: int, button: int = 1, repeat: int = 1) -> None:
-        self.xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, button)
+        self.x_move(x, y)
+        self.xdotool("click", "--repeat", repeat, button)
+
+    # Keyboard ---------------------------------------------------------------------------------
+
+    def settle_keyboard(self, *hwnds: int) -> None:
+        """Lets the focus changes under way finish, so that keys sent next keep their modifiers.
+
+        When a Wine window receives X's input focus, Wine sets its key state to what X reports
+        for the keyboard (KeymapNotify). X never saw the keys the driver injects, so a held Ctrl
+        or Alt is released there: a chord sent while a focus change is still on its way loses
+        its modifier (Alt+N types an "n", Ctrl+F1 is a plain F1). The change is made by the
+        thread of the window activated (the given windows and the foreground one) and completed
+        by the thread of the window that X then gives the focus to; each takes them in.
+        """
+        foreground = self.driver.foreground()["hwnd"]
+        for hwnd in dict.fromkeys((*hwnds, foreground)):
+            if hwnd:
+                self.driver.settle(hwnd)
+        owner = self.x_focus_owner()
+        if owner:
+            self.driver.settle(owner)
+
+    def x_focus_owner(self) -> int | None:
+        """The Wine window whose X window has X's input focus, None for any other."""
+        answer = self._run_xdotool("getwindowfocus", "-f")
+        if answer.returncode != 0 or not answer.stdout.strip().isdigit():
+            return None
+        focused = int(answer.stdout.strip())
+        return next((w["hwnd"] for w in self.driver.windows() if w["x11_window"] == focused),
+                    None)
 
     # Tear-down --------------------------------------------------------------------------------
 

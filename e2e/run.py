@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -105,8 +106,12 @@ def main() -> int:
     started = time.monotonic()
     try:
         harness.require_tools()
+        # The session (the prefix template on a new machine, the display, the driver and the
+        # warm-up) is made before the first case, so that no case's waits pay for it.
+        harness.session()
+        print(f"e2e session ready after {time.monotonic() - started:.1f}s", flush=True)
         suite.run(result)
-    except harness.HarnessError as problem:
+    except (harness.HarnessError, OSError, subprocess.SubprocessError) as problem:
         print(f"ERROR e2e environment: {problem}")
         result.errors.append((None, str(problem)))
     finally:

@@ -1,5 +1,5 @@
 """Edge docking, the close box, the global hotkey Ctrl+F1 and the end of a session, on the real
-window under Wine: the pointer over the strip Image3, clicks on it, close requests of every
+window under Wine: the pointer over the edge strip, clicks on it, close requests of every
 kind, the hotkey while the stand-in game has the keyboard, and WM_QUERYENDSESSION/WM_ENDSESSION.
 
 Positions on the 1920 px wide virtual display at 96 dpi (W = 28800 twips): retracted at
@@ -14,7 +14,7 @@ import unittest
 
 import harness
 from harness import VK_CONTROL, VK_F1, VK_F4, VK_MENU, MOD_ALT, MOD_CONTROL, MOD_SHIFT, vk_of
-from kvchat import IMAGE3_ID, PARK_LEFT, WM_CLOSE, KvChat, requires_program
+from kvchat import EDGE_STRIP_ID, PARK_LEFT, WM_CLOSE, KvChat, requires_program
 
 SCREEN_WIDTH = 1920
 RETRACTED = 1900
@@ -60,7 +60,7 @@ def hotkey_lparam(modifiers: int, vk: int) -> int:
 
 class DockingCase(unittest.TestCase):
     """One running program per class; each test starts with the window at its opening place,
-    the pointer away from it and a known text with a known selection in Text1."""
+    the pointer away from it and a known text with a known selection in the input box."""
 
     kv: KvChat
 
@@ -71,9 +71,9 @@ class DockingCase(unittest.TestCase):
         cls.kv = KvChat()
         cls.driver = cls.kv.driver
         cls.opening = cls.kv.info()["rect"]
-        image3 = next(child for child in cls.driver.children(cls.kv.hwnd)
-                      if child["id"] == IMAGE3_ID)
-        cls.strip = image3["rect"]  # in client coordinates
+        edge_strip = next(child for child in cls.driver.children(cls.kv.hwnd)
+                          if child["id"] == EDGE_STRIP_ID)
+        cls.strip = edge_strip["rect"]  # in client coordinates
 
     @classmethod
     def tearDownClass(cls):
@@ -82,8 +82,8 @@ class DockingCase(unittest.TestCase):
     def setUp(self):
         self.pointer_away()
         self.place(self.opening["left"])
-        self.driver.set_text(self.kv.text1, INPUT_TEXT)
-        self.driver.send(self.kv.text1, EM_SETSEL, 1, 3)
+        self.driver.set_text(self.kv.input_box, INPUT_TEXT)
+        self.driver.send(self.kv.input_box, EM_SETSEL, 1, 3)
 
     # Arranging ------------------------------------------------------------------------------------
 
@@ -93,10 +93,10 @@ class DockingCase(unittest.TestCase):
     def place(self, left: int) -> None:
         """Puts the window's left edge at `left` px, as a drag by the user would; nothing else."""
         self.driver.move(self.kv.hwnd, left, self.opening["top"])
-        harness.wait_until(lambda: self.kv.left() == left, 5, message=f"the window at {left}")
+        harness.wait_for_value(self.kv.left, left, "the window's left edge after the move")
 
     def strip_point(self, left: int) -> tuple[int, int]:
-        """A screen point over the visible part of Image3 while the window's left edge is at
+        """A screen point over the visible part of the edge strip while the window's left edge is at
         `left`."""
         info = self.kv.info()
         client = info["client"]
@@ -113,28 +113,26 @@ class DockingCase(unittest.TestCase):
 
         The pointer first rests on the list of the same window a little further left, so that
         Wine knows where it is (it does not follow the pointer over the bare desktop, and would
-        send a mouse move with the click). Wine sends no mouse move when a window moves under
-        a still pointer, so the click then comes alone.
+        send a mouse move with the click). Wine learns it when the program's thread takes in the
+        X motion, which can be a while after X moved the pointer: that is waited for. Wine sends
+        no mouse move when a window moves under a still pointer, so the click then comes alone.
         """
         target = self.strip_point(left)
         self.place(left - LIST_OFFSET)
         self.session.x_move(*target)
-        self.assertEqual(self.driver.window_at(*target)["hwnd"], self.kv.list1)
+        harness.wait_for_value(self.driver.cursor, target, "where Wine has the pointer")
+        self.assertEqual(self.driver.window_at(*target)["hwnd"], self.kv.phrase_list)
         self.assertEqual(self.kv.left(), left - LIST_OFFSET, "the pointer over the list docked")
         self.place(left)
 
     # Looking --------------------------------------------------------------------------------------
 
-    def wait_left(self, expected: int, timeout: float = 5) -> dict:
-        try:
-            harness.wait_until(lambda: self.kv.left() == expected, timeout,
-                               message=f"the window's left edge at {expected}")
-        except TimeoutError as timeout_error:
-            raise AssertionError(f"{timeout_error}; it is at {self.kv.left()}") from None
+    def wait_left(self, expected: int) -> dict:
+        harness.wait_for_value(self.kv.left, expected, "the window's left edge")
         return self.kv.info()
 
     def selection(self) -> tuple[int, int]:
-        result = self.driver.send(self.kv.text1, EM_GETSEL)
+        result = self.driver.send(self.kv.input_box, EM_GETSEL)
         return result & 0xFFFF, (result >> 16) & 0xFFFF
 
     def assert_only_left_moved(self, rect: dict) -> None:
@@ -145,12 +143,21 @@ class DockingCase(unittest.TestCase):
         self.assertEqual(self.kv.text(), INPUT_TEXT)
         self.assertEqual(self.selection(), (1, 3))
 
-    def assert_popped_out_for_typing(self, info: dict) -> None:
-        """Popped out by the pointer: text kept, focused, caret after it, nothing selected."""
-        self.assert_only_left_moved(info["rect"])
-        self.assertEqual(self.kv.text(), INPUT_TEXT)
-        self.assertEqual(info["focus"], self.kv.text1)
-        self.assertEqual(self.selection(), (len(INPUT_TEXT), len(INPUT_TEXT)))
+    def typing_state(self) -> dict:
+        """What a player who is about to type sees of the window."""
+        in_front, focus = self.kv.keyboard()
+        return {"left": self.kv.left(), "in front": in_front, "focus": focus,
+                "text": self.kv.text(), "selection": self.selection()}
+
+    def assert_popped_out_for_typing(self, text: str = INPUT_TEXT) -> None:
+        """Popped out, in front, the input box focused with `text` in it (by default the text it
+        had), the caret after the text and nothing selected; only the left edge moved. The
+        program moves the window first and then focuses the box, and Wine hands over the focus
+        a moment later, so the state is waited for as a whole."""
+        expected = {"left": self.popped_out, "in front": True, "focus": "input box",
+                    "text": text, "selection": (len(text), len(text))}
+        harness.wait_for_value(self.typing_state, expected, "the window popped out for typing")
+        self.assert_only_left_moved(self.kv.info()["rect"])
 
     @property
     def popped_out(self) -> int:
@@ -178,12 +185,12 @@ class StripTest(DockingCase):
                 self.setUp()
                 self.place(before)
                 self.pointer_onto_strip()
-                info = self.wait_left(after)
                 if after == RETRACTED:
+                    info = self.wait_left(after)
                     self.assert_only_left_moved(info["rect"])
                     self.assert_input_untouched()
                 else:
-                    self.assert_popped_out_for_typing(info)
+                    self.assert_popped_out_for_typing()
 
     def test_pointer_round_trip_from_the_opening_place(self):
         self.pointer_onto_strip()
@@ -191,8 +198,7 @@ class StripTest(DockingCase):
         # Wine sends no mouse move when the window leaves a still pointer: away and back.
         self.pointer_away()
         self.pointer_onto_strip()
-        self.assert_popped_out_for_typing(self.wait_left(self.popped_out))
-        self.assertEqual(self.kv.info()["foreground"], self.kv.hwnd)
+        self.assert_popped_out_for_typing()
 
     def test_click_on_the_strip_pops_out_from_every_position(self):
         cases = [
@@ -206,7 +212,7 @@ class StripTest(DockingCase):
                 self.setUp()
                 self.pointer_then_window(before)
                 self.session.xdotool("click", 1)
-                self.assert_popped_out_for_typing(self.wait_left(self.popped_out))
+                self.assert_popped_out_for_typing()
 
 
 @requires_program
@@ -258,7 +264,7 @@ class CloseRequestTest(DockingCase):
         self.wait_left(RETRACTED)
         self.pointer_away()
         self.pointer_onto_strip()
-        self.assert_popped_out_for_typing(self.wait_left(self.popped_out))
+        self.assert_popped_out_for_typing()
 
 
 @requires_program
@@ -269,14 +275,17 @@ class HotKeyTest(DockingCase):
         super().setUp()
         self.game = harness.start_game()
         self.addCleanup(self.game.stop)
-        self.driver.activate(self.game.hwnd)
-        harness.wait_until(lambda: self.driver.foreground()["hwnd"] == self.game.hwnd, 5,
-                           message="the game in the foreground")
+        self.game_in_front()
         # A player's pointer rests on the game, where Wine follows it.
         rect = self.driver.info(self.game.hwnd)["rect"]
         centre = (rect["left"] + rect["width"] // 2, rect["top"] + rect["height"] // 2)
         self.session.x_move(*centre)
         self.driver.mouse(*centre)
+
+    def game_in_front(self) -> None:
+        self.driver.activate(self.game.hwnd)
+        harness.wait_for_value(self.driver.foreground, lambda w: w["hwnd"] == self.game.hwnd,
+                               "the game in front")
 
     def press_hotkey(self) -> None:
         self.driver.keys(VK_CONTROL, VK_F1)
@@ -284,7 +293,7 @@ class HotKeyTest(DockingCase):
     def test_from_park_first_press_retracts_second_pops_out_with_the_input_emptied(self):
         self.driver.post(self.kv.hwnd, WM_CLOSE)
         self.wait_left(PARKED)
-        self.driver.activate(self.game.hwnd)
+        self.game_in_front()
 
         self.press_hotkey()
         info = self.wait_left(RETRACTED)
@@ -293,12 +302,7 @@ class HotKeyTest(DockingCase):
         self.assertEqual(self.driver.foreground()["hwnd"], self.game.hwnd)
 
         self.press_hotkey()
-        info = self.wait_left(self.popped_out)
-        self.assert_only_left_moved(info["rect"])
-        self.kv.wait_text("")
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
-                           message="Text1 to have the keyboard")
-        self.assertEqual(self.kv.info()["foreground"], self.kv.hwnd)
+        self.assert_popped_out_for_typing(text="")
 
         # Now that the program has the keyboard the same key sends it back.
         self.press_hotkey()
@@ -322,9 +326,9 @@ class HotKeyTest(DockingCase):
     def wait_for_posted_messages(self, mark: int) -> None:
         """Posts a harmless EM_SETSEL behind what was posted before and waits until it is done:
         one thread, one queue, first in first out."""
-        self.driver.post(self.kv.text1, EM_SETSEL, 0, mark)
-        harness.wait_until(lambda: self.selection() == (0, mark), 5,
-                           message="the program to handle what was posted")
+        self.driver.post(self.kv.input_box, EM_SETSEL, 0, mark)
+        harness.wait_for_value(self.selection, (0, mark),
+                               "the selection that marks the posted messages as handled")
 
 
 @requires_program
@@ -332,7 +336,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
     """Ctrl+F1 is the program's while it runs and nobody's after it."""
 
     def game_registration(self, game: harness.Game) -> harness.Record:
-        return game.wait_for(lambda r: r.kind == "hotkey_registered", 10,
+        return game.wait_for(lambda r: r.kind == "hotkey_registered",
                              what="the game's hotkey registration")
 
     def setUp(self):
@@ -349,7 +353,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
         rival.stop()
 
         kv.keys(VK_CONTROL, vk_of("Q"))
-        self.assertEqual(kv.app.wait_exit(10), 0)
+        self.assertEqual(kv.app.wait_exit(harness.WAIT_TIMEOUT), 0)
         heir = harness.start_game(hold_hotkey=True)
         self.addCleanup(heir.stop)
         self.assertEqual(self.game_registration(heir).fields.get("ok"), "1")
@@ -373,7 +377,7 @@ class HotKeyOwnershipTest(unittest.TestCase):
         client = kv.info()["client"]
         pointer_away(kv.session)
         kv.session.x_move(client["left"] + STRIP_INSET_X, client["top"] + 300)
-        harness.wait_until(lambda: kv.left() == RETRACTED, 5, message="the window retracted")
+        harness.wait_for_value(kv.left, RETRACTED, "the window's left edge")
 
 
 @requires_program
@@ -392,7 +396,7 @@ class SessionEndTest(unittest.TestCase):
 
         # The program may end inside the message, before it could answer it.
         driver.call("send", kv.hwnd, WM_ENDSESSION, 1, 0, check=False)
-        self.assertEqual(kv.app.wait_exit(10), 0)
+        self.assertEqual(kv.app.wait_exit(harness.WAIT_TIMEOUT), 0)
         self.assertTrue(driver.hotkey_free().get("ok"))
 
 

@@ -7,8 +7,8 @@ import struct
 import unittest
 
 import harness
-from harness import (VK_CONTROL, VK_ESCAPE, VK_MENU, VK_RETURN, VK_TAB, DriverError, menu_find,
-                     menu_label, vk_of)
+from harness import (VK_CONTROL, VK_ESCAPE, VK_MENU, VK_RETURN, VK_TAB, DriverError, HarnessError,
+                     menu_find, menu_label, vk_of)
 
 EM_GETSEL = 0x00B0
 WM_CLOSE = 0x0010
@@ -16,6 +16,8 @@ WM_NCHITTEST = 0x0084
 HTCLOSE = 20
 ERROR_HOTKEY_ALREADY_REGISTERED = 1409
 NOTEPAD_TITLE = "记事本"
+# A clipboard hold that only release_clipboard() ends, in practice.
+HOLD_UNTIL_RELEASED_MS = 120_000
 
 # Texts that stress the hex arguments, the JSON answers and the clipboard: CJK, a surrogate
 # pair, JSON's escapes, control characters, line breaks and the empty text.
@@ -45,7 +47,7 @@ class Notepad:
     def __init__(self, *args: str):
         self.session = harness.session()
         self.process = self.session.spawn(["notepad", *args], name="notepad")
-        window = self.session.driver.find(NOTEPAD_TITLE, timeout=20)
+        window = self.session.driver.find(NOTEPAD_TITLE, timeout=2 * harness.WAIT_TIMEOUT)
         self.hwnd, self.pid = window["hwnd"], window["pid"]
 
     @property
@@ -54,8 +56,8 @@ class Notepad:
 
     def stop(self) -> None:
         harness.stop_process(self.process)
-        harness.wait_until(lambda: not self.session.driver.alive(self.pid), 10,
-                           message="notepad to end")
+        harness.wait_for_value(lambda: self.session.driver.alive(self.pid), False,
+                               "notepad alive")
 
 
 class GameLogParsingTest(unittest.TestCase):
@@ -94,6 +96,36 @@ class GameLogParsingTest(unittest.TestCase):
                 self.assertEqual([r.kind for r in records], kinds)
                 if kinds:
                     self.assertEqual(records[-1].text, "大家好")
+
+
+class WaitTest(unittest.TestCase):
+    """A wait returns what it waited for; one that gives up says what it expected and the
+    value it last read."""
+
+    def test_the_value_that_arrived_is_returned(self):
+        values = iter([1, 2, 3, 4])
+        self.assertEqual(harness.wait_for_value(lambda: next(values), 2, "a value"), 2)
+        self.assertEqual(harness.wait_for_value(lambda: next(values), lambda v: v > 3, "more"), 4)
+
+    def test_giving_up_reports_the_expected_and_the_last_value_read(self):
+        reads: list[int] = []
+
+        def read() -> int:
+            reads.append(len(reads))
+            return reads[-1]
+
+        with self.assertRaises(TimeoutError) as caught:
+            harness.wait_for_value(read, -1, "the counter", timeout=0.1)
+        self.assertRegex(str(caught.exception),
+                         rf"waiting for the counter \(expected -1\); last seen: {reads[-1]}$")
+
+    def test_a_state_that_cannot_be_read_any_more_still_reports_the_timeout(self):
+        def gone() -> None:
+            raise HarnessError("no such window")
+
+        with self.assertRaisesRegex(TimeoutError,
+                                    r"last seen: \(could not be read: no such window\)"):
+            harness.wait_until(lambda: False, 0.05, message="a window", seen=gone)
 
 
 class DriverProtocolTest(unittest.TestCase):
@@ -183,8 +215,8 @@ class NotepadTest(unittest.TestCase):
 
     def test_typed_text_reaches_the_edit(self):
         self.driver.type_text("Hello 你好 😀 end")
-        harness.wait_until(lambda: self.driver.get_text(self.notepad.edit) == "Hello 你好 😀 end",
-                           5, message="typed text in notepad")
+        harness.wait_for_value(lambda: self.driver.get_text(self.notepad.edit),
+                               "Hello 你好 😀 end", "notepad's text")
 
     def test_text_round_trips_through_settext_and_children(self):
         for name, text in AWKWARD_TEXTS:
@@ -210,9 +242,9 @@ class NotepadTest(unittest.TestCase):
         for name, click in clickers:
             with self.subTest(name):
                 click(left + 400, top + 30)  # right of the second line's end
-                harness.wait_until(lambda: self.caret() == (23, 23), 5, message="caret at end")
+                harness.wait_for_value(self.caret, (23, 23), "the caret after a click")
                 click(left + 5, top + 8)  # before the first character
-                harness.wait_until(lambda: self.caret() == (0, 0), 5, message="caret at start")
+                harness.wait_for_value(self.caret, (0, 0), "the caret after a click")
 
     def test_double_click_selects_a_word(self):
         word = "doubleclickedword" * 3
@@ -221,8 +253,8 @@ class NotepadTest(unittest.TestCase):
         # Inside the first word, yet far from other tests' clicks so that no earlier click
         # pairs with this one.
         self.driver.double_click(client["left"] + 80, client["top"] + 8)
-        harness.wait_until(lambda: self.caret()[0] == 0 and self.caret()[1] >= len(word), 5,
-                           message="first word selected")
+        harness.wait_for_value(self.caret, lambda caret: caret[0] == 0 and caret[1] >= len(word),
+                               "the first word selected")
 
     def test_pointer_position_is_exact(self):
         for x, y in [(0, 0), (1, 1), (959, 540), (1919, 1079), (777, 333)]:
@@ -258,11 +290,10 @@ class NotepadTest(unittest.TestCase):
         before = word_wrap_checked()
         for expected in (not before, before):
             self.driver.keys(VK_MENU, vk_of("E"))  # Alt+E opens 编辑(&E)
-            harness.wait_until(lambda: self.driver.info(self.notepad.hwnd)["menu_mode"], 5,
-                               message="the edit menu to open")
+            harness.wait_for_value(lambda: self.driver.info(self.notepad.hwnd)["menu_mode"],
+                                   True, "the edit menu open")
             self.driver.keys(vk_of("W"))  # 自动换行(&W)
-            harness.wait_until(lambda: word_wrap_checked() == expected, 5,
-                               message=f"word wrap checked={expected}")
+            harness.wait_for_value(word_wrap_checked, expected, "the check mark of word wrap")
 
     def test_menu_of_a_window_without_one_is_an_error(self):
         with self.assertRaises(DriverError):
@@ -278,7 +309,7 @@ class DialogAndProcessTest(unittest.TestCase):
         missing = harness.session().dir / "missing-file.txt"
         notepad = Notepad(harness.windows_path(missing))
         try:
-            dialogs = harness.wait_until(lambda: self.driver.dialogs(notepad.pid), 10,
+            dialogs = harness.wait_until(lambda: self.driver.dialogs(notepad.pid),
                                          message="notepad's message box")
             self.assertEqual(len(dialogs), 1)
             box = dialogs[0]
@@ -287,8 +318,8 @@ class DialogAndProcessTest(unittest.TestCase):
             self.assertTrue(all(button["text"] for button in box["buttons"]))
             self.driver.activate(box["hwnd"])
             self.driver.keys(VK_ESCAPE)
-            harness.wait_until(lambda: not self.driver.dialogs(notepad.pid), 10,
-                               message="the message box to close")
+            harness.wait_for_value(lambda: self.driver.dialogs(notepad.pid), [],
+                                   "notepad's message boxes")
         finally:
             notepad.stop()
 
@@ -298,7 +329,8 @@ class DialogAndProcessTest(unittest.TestCase):
             self.assertTrue(self.driver.alive(game.pid))
             self.assertEqual(self.driver.wait_exit(game.pid, 0.1), {"exited": False})
             self.driver.post(game.hwnd, WM_CLOSE)
-            self.assertEqual(self.driver.wait_exit(game.pid, 10), {"exited": True, "code": 0})
+            self.assertEqual(self.driver.wait_exit(game.pid, harness.WAIT_TIMEOUT),
+                             {"exited": True, "code": 0})
             self.assertFalse(self.driver.alive(game.pid))
         finally:
             game.stop()
@@ -327,7 +359,7 @@ class AppLaunchTest(unittest.TestCase):
     def test_a_program_that_ends_early_is_reported_at_once(self):
         app = harness.start_app(harness.tools_dir() / "kvgame.exe")  # no log path: exits with 2
         with self.assertRaisesRegex(harness.HarnessError, r"ended \(exit 2\)"):
-            app.wait_window(harness.Game.TITLE, timeout=20)
+            app.wait_window(harness.Game.TITLE)
 
     def test_a_missing_program_is_refused(self):
         with self.assertRaises(harness.HarnessError):
@@ -352,15 +384,25 @@ class ClipboardTest(unittest.TestCase):
     def test_held_clipboard_refuses_others_until_released(self):
         self.driver.set_clipboard("before the hold")
         self.assertEqual(self.driver.clipboard_free(), {"ok": True})
-        self.driver.hold_clipboard(1500)
+        self.driver.hold_clipboard(HOLD_UNTIL_RELEASED_MS)
+        self.addCleanup(self.driver.release_clipboard)
         refused = self.driver.clipboard_free()
         self.assertFalse(refused["ok"])
         self.assertNotEqual(refused.get("code", 0), 0)
         with self.assertRaises(DriverError):
             self.driver.set_clipboard("during the hold", timeout_ms=0)
-        harness.wait_until(lambda: self.driver.clipboard_free()["ok"], 10,
-                           message="the clipboard to be released")
+        with self.assertRaises(DriverError):
+            self.driver.hold_clipboard(100)  # one hold at a time
+        self.assertEqual(self.driver.release_clipboard(), {"ok": True, "held": True})
+        self.assertEqual(self.driver.clipboard_free(), {"ok": True})
         self.assertEqual(self.driver.clipboard(), "before the hold")
+        self.assertEqual(self.driver.release_clipboard(), {"ok": True, "held": False})
+
+    def test_a_hold_ends_by_itself_after_its_time(self):
+        self.driver.hold_clipboard(300)
+        harness.wait_for_value(lambda: self.driver.clipboard_free()["ok"], True,
+                               "the clipboard free after the hold")
+        self.assertEqual(self.driver.release_clipboard(), {"ok": True, "held": False})
 
 
 class GameTest(unittest.TestCase):
@@ -414,8 +456,8 @@ class GameTest(unittest.TestCase):
         activated = game.wait_for(lambda r: r.kind == "activated", since=mark,
                                   what="the emulated Alt+Tab")
         self.assertEqual(activated.fields, {"fg": "1"})
-        harness.wait_until(lambda: self.driver.foreground()["hwnd"] == game.hwnd, 5,
-                           message="the game in the foreground")
+        harness.wait_for_value(self.driver.foreground, lambda w: w["hwnd"] == game.hwnd,
+                               "the game in front")
         # The switcher takes the Tab: no program sees it, as under Windows.
         self.assertFalse([r for r in game.since(mark) if r.kind == "msg" and r.vk == VK_TAB])
 
@@ -466,12 +508,11 @@ class GameTest(unittest.TestCase):
         self.driver.set_clipboard("unused")
         mark = game.mark()
         self.driver.keys(VK_RETURN)
-        self.driver.hold_clipboard(1000)
+        self.driver.hold_clipboard(HOLD_UNTIL_RELEASED_MS)
+        self.addCleanup(self.driver.release_clipboard)
         self.driver.keys(VK_CONTROL, vk_of("V"))
         failed = game.wait_for(lambda r: r.kind.startswith("paste"), since=mark, what="paste")
         self.assertEqual((failed.kind, failed.text), ("paste_failed", "busy"))
-        harness.wait_until(lambda: self.driver.clipboard_free()["ok"], 10,
-                           message="the clipboard to be released")
 
     def test_sender_sequence_from_another_window_reaches_the_chat(self):
         """The key sequence a sender uses, with its waits: Alt+Tab, Enter, Ctrl+V, Enter."""
@@ -493,6 +534,35 @@ class GameTest(unittest.TestCase):
             self.assertFalse(self.driver.key_down_now(vk), f"key {vk} left down")
 
 
+class FocusChangeTest(unittest.TestCase):
+    """What Session.settle_keyboard() builds on: each window Wine shows has an X window that the
+    driver can name, X's input focus follows an activation to it, and the X focus change
+    releases an injected modifier that is held (why a chord must not overlap one)."""
+
+    def setUp(self):
+        self.driver = harness.driver()
+        self.first = harness.start_game()
+        self.addCleanup(self.first.stop)
+        self.second = harness.start_game(no_alt_tab=True)
+        self.addCleanup(self.second.stop)
+
+    def test_x_focus_follows_activation(self):
+        for game in (self.first, self.second, self.first):
+            with self.subTest(game=game.pid):
+                self.assertTrue(self.driver.activate(game.hwnd)["ok"])
+                self.assertNotEqual(self.driver.info(game.hwnd)["x11_window"], 0)
+                self.assertEqual(harness.session().x_focus_owner(), game.hwnd)
+
+    def test_activation_returns_with_the_focus_change_complete_key_state_included(self):
+        self.driver.activate(self.first.hwnd)
+        self.driver.key(VK_CONTROL, down=True)
+        self.addCleanup(self.driver.key, VK_CONTROL, False)
+        self.assertTrue(self.driver.key_down_now(VK_CONTROL))
+        self.driver.activate(self.second.hwnd)
+        self.assertFalse(self.driver.key_down_now(VK_CONTROL),
+                         "X knows no injected key: the focus change releases it in Wine")
+
+
 class HotkeyTest(unittest.TestCase):
     def setUp(self):
         self.driver = harness.driver()
@@ -511,8 +581,8 @@ class HotkeyTest(unittest.TestCase):
             self.assertEqual(pressed.text, "1")
         finally:
             game.stop()
-        harness.wait_until(lambda: self.driver.hotkey_free()["ok"], 10,
-                           message="the hotkey to be free after the holder ended")
+        harness.wait_for_value(self.driver.hotkey_free, {"ok": True},
+                               "Ctrl+F1 after its holder ended")
 
 
 class WindowFrameTest(unittest.TestCase):
@@ -533,9 +603,8 @@ class WindowFrameTest(unittest.TestCase):
             for step in range(1, 6):
                 driver.mouse(grab[0] + 20 * step, grab[1] + 10 * step)
             driver.button(down=False)
-            harness.wait_until(
-                lambda: driver.info(game.hwnd)["rect"]["left"] == rect["left"] + 100, 5,
-                message="the window to follow the drag")
+            harness.wait_for_value(lambda: driver.info(game.hwnd)["rect"]["left"],
+                                   rect["left"] + 100, "the window's left edge after the drag")
             self.assertEqual(driver.info(game.hwnd)["rect"]["top"], rect["top"] + 50)
             # The close box, found by hit-testing along the caption, closes the window.
             rect = driver.info(game.hwnd)["rect"]
@@ -543,7 +612,8 @@ class WindowFrameTest(unittest.TestCase):
             close_x = next(x for x in range(rect["right"] - 1, rect["left"], -1)
                            if self.hit_test(game.hwnd, x, y) == HTCLOSE)
             driver.click(close_x - 2, y)
-            self.assertEqual(driver.wait_exit(game.pid, 10), {"exited": True, "code": 0})
+            self.assertEqual(driver.wait_exit(game.pid, harness.WAIT_TIMEOUT),
+                             {"exited": True, "code": 0})
         finally:
             game.stop()
 

@@ -66,37 +66,43 @@ class ProgramCase(unittest.TestCase):
         return self.item(path)["checked"]
 
     def wait_checked(self, path: tuple[str, ...], expected: bool) -> None:
-        harness.wait_until(lambda: self.checked(path) == expected, 5,
-                           message=f"{path[-1]} {'checked' if expected else 'unchecked'}")
+        harness.wait_for_value(lambda: self.checked(path), expected,
+                               f"the check mark of {path[-1]}")
+
+    def wait_menu_mode(self, expected: bool) -> None:
+        harness.wait_for_value(lambda: self.kv.info()["menu_mode"], expected,
+                               "the window's menu mode")
 
     def choose_from_help_menu(self, ups: int) -> None:
         """Opens the help menu with Alt+H and chooses the item `ups` steps up from the top
         (the menu wraps round: one step up is the last item)."""
         self.kv.keys(VK_MENU, vk_of("H"))
-        harness.wait_until(lambda: self.kv.info()["menu_mode"], 5, message="the open menu")
+        self.wait_menu_mode(True)
         for _ in range(ups):
             self.driver.keys(VK_UP)
         self.driver.keys(VK_RETURN)
-        harness.wait_until(lambda: not self.kv.info()["menu_mode"], 5,
-                           message="the menu to close")
+        self.wait_menu_mode(False)
 
     def click_list_item(self, index: int) -> None:
-        client = self.driver.info(self.kv.list1)["client"]
-        rect = self.kv.driver.list_box(self.kv.list1)["items"][index]["rect"]
+        client = self.driver.info(self.kv.phrase_list)["client"]
+        rect = self.kv.driver.list_box(self.kv.phrase_list)["items"][index]["rect"]
         x = client["left"] + (rect["left"] + rect["right"]) // 2
         y = client["top"] + (rect["top"] + rect["bottom"]) // 2
         self.kv.session.x_click(x, y)
-        harness.wait_until(lambda: self.driver.list_box(self.kv.list1)["selection"] == index,
-                           5, message=f"item {index} selected")
+        harness.wait_for_value(lambda: self.driver.list_box(self.kv.phrase_list)["selection"],
+                               index, "the selected item")
 
     def caption(self) -> str:
         return self.kv.info()["caption"]
 
     def focus_input_box(self, text: str) -> None:
-        self.kv.keys(VK_ESCAPE)  # Esc empties the input box and gives it the focus
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
-                           message="the input box focused")
-        self.driver.set_text(self.kv.text1, text)
+        # Esc empties the input box and gives it the focus. The box may have both already:
+        # something to empty shows when the key has been handled.
+        self.driver.set_text(self.kv.input_box, "for Esc to empty")
+        self.kv.keys(VK_ESCAPE)
+        harness.wait_for_value(lambda: (self.kv.text(), self.kv.focus()), ("", "input box"),
+                               "the input box's text and the focus after Esc")
+        self.driver.set_text(self.kv.input_box, text)
 
 
 @requires_program
@@ -108,13 +114,13 @@ class OptionsTest(ProgramCase):
                 before = self.kv.info()["rect"]
                 for on_top in (False, True):
                     self.kv.keys(VK_F5)
-                    harness.wait_until(lambda: self.kv.info()["topmost"] == on_top, 5,
-                                       message=f"topmost {on_top}")
-                    self.assertEqual(self.checked(TOPMOST_ITEM), on_top)
+                    harness.wait_for_value(
+                        lambda: (self.kv.info()["topmost"], self.checked(TOPMOST_ITEM)),
+                        (on_top, on_top), "topmost and the check mark of 窗口置于顶层")
                     self.assertEqual(self.kv.info()["rect"], before)
 
     def test_f2_decides_whether_a_click_on_a_phrase_fills_the_input_box(self):
-        self.driver.set_text(self.kv.text1, "typed")
+        self.driver.set_text(self.kv.input_box, "typed")
         self.assertTrue(self.checked(CLICK_FILL_ITEM))
 
         self.kv.keys(VK_F2)
@@ -147,11 +153,11 @@ class HelpTest(ProgramCase):
                     self.check_box(box, expected, picture)
                 finally:
                     self.kv.close_message_box(box)
-                harness.wait_until(lambda: self.kv.info()["enabled"], 5,
-                                   message="the window enabled again")
-                info = self.kv.info()
-                self.assertEqual(info["foreground"], self.kv.hwnd)
-                self.assertEqual(info["focus"], self.kv.text1)
+                # Wine gives the window back its place in front and its focus a moment after
+                # the box has gone.
+                harness.wait_for_value(lambda: (self.kv.info()["enabled"], *self.kv.keyboard()),
+                                       (True, True, "input box"),
+                                       "the window enabled, in front, and its focus")
                 self.assertEqual(self.kv.text(), "half typed")
 
     def check_box(self, box: dict, expected: str | None, picture: str) -> None:
@@ -196,8 +202,7 @@ class KeyCodeDisplayTest(ProgramCase):
         for case, type_it, caption in typed:
             with self.subTest(case):
                 type_it()
-                harness.wait_until(lambda: self.caption() == caption, 5,
-                                   message=f"the caption {caption!r}")
+                harness.wait_for_value(self.caption, caption, "the caption")
         # The keys still did their usual work: Esc emptied and focused the input box, the
         # characters went into it and Backspace took the last one out.
         self.kv.wait_text("a")

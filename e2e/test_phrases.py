@@ -27,22 +27,24 @@ class PhraseStoreTest(unittest.TestCase):
         return harness.menu_find(self.kv.menu(), menu_name)["items"][index]["text"]
 
     def type_text(self, text: str) -> None:
-        self.driver.set_text(self.kv.text1, "")
+        self.driver.set_text(self.kv.input_box, "")
         self.kv.activate()
-        if self.kv.info()["focus"] != self.kv.text1:
+        if self.kv.focus() != "input box":
             self.driver.keys(harness.VK_TAB)  # from the list to the input box
-        harness.wait_until(lambda: self.kv.info()["focus"] == self.kv.text1, 5,
-                           message="the input box to have the focus")
+        harness.wait_for_value(self.kv.focus, "input box", "the focus after Tab")
         self.driver.type_text(text)
         self.kv.wait_text(text)
 
     def select(self, index: int) -> None:
         self.kv.activate()
-        self.driver.select(self.kv.list1, index)
+        self.driver.select(self.kv.phrase_list, index)
 
     def wait_config(self, expected: bytes) -> None:
-        harness.wait_until(lambda: self.kv.config() == expected, 5,
-                           message=f"config.txt to become {expected!r} (is {self.kv.config()!r})")
+        harness.wait_for_value(self.kv.config, expected, "config.txt")
+
+    def wait_items(self, expected: list[str]) -> None:
+        """The list shows the phrases again; the program rewrites it after the file."""
+        harness.wait_for_value(self.kv.items, expected, "the phrase list")
 
     def test_start_up_lists_the_phrases_and_fills_the_quick_commands(self):
         self.assertEqual(self.kv.items(), ["1.gg", "3.集合！大家快来这里集合，准备开团了兄弟们", "4.   "])
@@ -64,15 +66,13 @@ class PhraseStoreTest(unittest.TestCase):
         self.type_text("改过的")
         self.driver.keys(VK_CONTROL, vk_of("S"))
         self.wait_config(gbk_lines("改过的", "集合！大家快来这里集合，准备开团了兄弟们", "   ", "新的一句"))
-        self.assertEqual(self.kv.items(), ["1.改过的", "2.集合！大家快来这里集合，准备开团了兄弟们",
-                                           "3.   ", "4.新的一句"])
+        self.wait_items(["1.改过的", "2.集合！大家快来这里集合，准备开团了兄弟们", "3.   ", "4.新的一句"])
 
         self.select(2)
         self.kv.activate()
         self.driver.keys(VK_SHIFT, VK_DELETE)
         self.wait_config(gbk_lines("改过的", "集合！大家快来这里集合，准备开团了兄弟们", "新的一句"))
-        self.assertEqual(self.kv.items(), ["1.改过的", "2.集合！大家快来这里集合，准备开团了兄弟们",
-                                           "3.新的一句"])
+        self.wait_items(["1.改过的", "2.集合！大家快来这里集合，准备开团了兄弟们", "3.新的一句"])
         # Delete leaves the quick-command captions as they were: position 3 is empty now.
         self.assertEqual(self.quick_caption("快捷命令1+", 3), "语句...&4 ... 新的一句")
 
@@ -96,10 +96,10 @@ class Utf8PhraseFileTest(unittest.TestCase):
         kv = KvChat(b"\xef\xbb\xbf" + "你好\r\n😀 emoji\r\n".encode())
         try:
             self.assertEqual(kv.items(), ["1.你好", "2.😀 emoji"])
-            kv.driver.set_text(kv.text1, "再见")
+            kv.driver.set_text(kv.input_box, "再见")
             kv.keys(VK_CONTROL, vk_of("N"))
             expected = b"\xef\xbb\xbf" + "你好\r\n😀 emoji\r\n再见\r\n".encode()
-            harness.wait_until(lambda: kv.config() == expected, 5, message="config.txt saved")
+            harness.wait_for_value(kv.config, expected, "config.txt")
         finally:
             kv.stop()
 

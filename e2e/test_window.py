@@ -6,8 +6,8 @@ import unittest
 
 import harness
 from harness import VK_CONTROL, vk_of
-from kvchat import (IMAGE1_ID, IMAGE2_ID, IMAGE3_ID, LIST1_ID, TEXT1_ID, TITLE, KvChat,
-                    requires_program, twips_to_pixels)
+from kvchat import (BACKGROUND_ID, BANNER_ID, EDGE_STRIP_ID, INPUT_BOX_ID, PHRASE_LIST_ID, TITLE,
+                    KvChat, requires_program, twips_to_pixels)
 
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_VSCROLL = 0x00020000, 0x00010000, 0x00200000
@@ -15,11 +15,11 @@ ES_MULTILINE, LBS_SORT, LBS_MULTIPLESEL, LBS_EXTENDEDSEL = 0x0004, 0x0002, 0x000
 
 # Each control's place in twips (left, top, width, height), top of the z-order first.
 CONTROLS = [
-    (TEXT1_ID, "Edit", (480, 7400, 8130, 1335)),
-    (LIST1_ID, "ListBox", (480, 2080, 8130, 5310)),
-    (IMAGE3_ID, None, (0, 1875, 495, 7695)),
-    (IMAGE1_ID, None, (480, 240, 8130, 1650)),
-    (IMAGE2_ID, None, (-840, -600, 10695, 10755)),
+    (INPUT_BOX_ID, "Edit", (480, 7400, 8130, 1335)),
+    (PHRASE_LIST_ID, "ListBox", (480, 2080, 8130, 5310)),
+    (EDGE_STRIP_ID, None, (0, 1875, 495, 7695)),
+    (BANNER_ID, None, (480, 240, 8130, 1650)),
+    (BACKGROUND_ID, None, (-840, -600, 10695, 10755)),
 ]
 
 
@@ -98,10 +98,11 @@ class WindowTest(unittest.TestCase):
                     (twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(width),
                      twips_to_pixels(height)))
                 self.assertTrue(child["visible"])
-        text1, list1 = children[0], children[1]
-        self.assertEqual(text1["text"], "大家好！")
-        self.assertEqual(text1["style"] & (ES_MULTILINE | WS_VSCROLL), ES_MULTILINE | WS_VSCROLL)
-        self.assertEqual(list1["style"] & (LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL), 0)
+        input_box, phrase_list = children[0], children[1]
+        self.assertEqual(input_box["text"], "大家好！")
+        self.assertEqual(input_box["style"] & (ES_MULTILINE | WS_VSCROLL),
+                         ES_MULTILINE | WS_VSCROLL)
+        self.assertEqual(phrase_list["style"] & (LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL), 0)
         self.assertEqual(self.kv.items(), [])
 
     def test_menu_tree_captions_shortcuts_and_check_marks(self):
@@ -114,7 +115,7 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(unchecked, [])
 
     def test_focus_starts_on_the_list(self):
-        self.assertEqual(self.kv.info()["focus"], self.kv.list1)
+        self.assertEqual(self.kv.info()["focus"], self.kv.phrase_list)
 
     def test_screenshot_of_the_window(self):
         shots = harness.build_dir() / "e2e-screenshots"
@@ -129,7 +130,7 @@ class ExitTest(unittest.TestCase):
         kv = KvChat()
         self.assertFalse(kv.driver.hotkey_free().get("ok"))  # ours while the program runs
         kv.keys(VK_CONTROL, vk_of("Q"))
-        self.assertIsNotNone(kv.app.wait_exit(10), "the program did not end")
+        self.assertIsNotNone(kv.app.wait_exit(harness.WAIT_TIMEOUT), "the program did not end")
         self.assertTrue(kv.driver.hotkey_free().get("ok"))
 
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/win32/win32_desktop.h"
@@ -93,27 +95,44 @@ TEST_F(DesktopClipboard, ClearEmptiesIt) {
     EXPECT_FALSE(desktop.clipboardText().has_value());
 }
 
-// Another thread opens the clipboard and keeps it open for two seconds.
+// Another thread opens the clipboard and keeps it open until it is released (at the end of its
+// scope), however slowly the code under test gives up; a minute at most, so that code which
+// waits until the clipboard is free fails instead of hanging.
 class ClipboardHolder {
   public:
     ClipboardHolder() : thread_([this] { hold(); }) {
-        while (!holding_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return holding_; });
     }
-    ~ClipboardHolder() { thread_.join(); }
+    ~ClipboardHolder() {
+        {
+            std::lock_guard lock(mutex_);
+            releaseAsked_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
 
     bool opened() const { return opened_; }
+    // True once the holder has let go: before the end of its scope only when the minute ran out.
     bool released() const { return released_; }
 
   private:
     void hold() {
-        opened_ = OpenClipboard(nullptr);
+        const bool opened = OpenClipboard(nullptr);
+        std::unique_lock lock(mutex_);
+        opened_ = opened;
         holding_ = true;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return releaseAsked_; });
         released_ = true;
-        if (opened_) CloseClipboard();
+        if (opened) CloseClipboard();
     }
 
-    std::atomic<bool> holding_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool releaseAsked_ = false;
     std::atomic<bool> opened_{false};
     std::atomic<bool> released_{false};
     std::thread thread_;

@@ -1,7 +1,8 @@
-// The conversation between kvdrive and kvprobe.dll, the hook library that reads state which
-// Wine keeps per process (menus): kvdrive hooks the target window's thread with
-// WH_CALLWNDPROC, sends it the request message below, and the hook answers from inside the
-// target's process with WM_COPYDATA to kvdrive's message window.
+// The conversation between kvdrive and kvprobe.dll, the hook library that works from inside
+// the target's thread (reads the menus Wine keeps per process, makes the thread take in its
+// pending events): kvdrive hooks the target window's thread with WH_CALLWNDPROC, sends it the
+// request message below, and the hook answers from inside the target's process with
+// WM_COPYDATA to kvdrive's message window.
 #pragma once
 
 #include <windows.h>
@@ -18,5 +19,7 @@ inline constexpr char kHookProcName[] = "KvProbeCallWndProc";
 // Request codes. The answer's COPYDATASTRUCT::dwData repeats the code; lpData holds one JSON
 // object in UTF-8, e.g. {"menu":[...]} or {"error":"..."}.
 inline constexpr LPARAM kReadMenuBar = 1;
+// Makes the thread take in the window-system events waiting for it now: {"ok":true}.
+inline constexpr LPARAM kTakeInPendingEvents = 2;
 
 }  // namespace kvprobe

@@ -96,16 +96,35 @@ JsonObject ClipboardFree(Args&) {
 
 struct Hold {
     DWORD milliseconds = 0;
-    HANDLE opened = nullptr;  // signalled once the clipboard is open (or opening failed)
+    HANDLE release = nullptr;  // signalled to end the hold early
+    HANDLE opened = nullptr;   // signalled once the clipboard is open (or opening failed)
     bool ok = false;
     DWORD error = 0;
 };
+
+// The hold in progress, if any: its thread and the event that ends it early.
+struct HoldInProgress {
+    HANDLE thread = nullptr;
+    HANDLE release = nullptr;
+};
+HoldInProgress g_hold;
+
+// Waits for the hold's thread to end (at most timeout_ms) and forgets the hold once it has.
+bool HoldEnded(DWORD timeout_ms) {
+    if (!g_hold.thread) return true;
+    if (WaitForSingleObject(g_hold.thread, timeout_ms) != WAIT_OBJECT_0) return false;
+    CloseHandle(g_hold.thread);
+    CloseHandle(g_hold.release);
+    g_hold = {};
+    return true;
+}
 
 // Holds the clipboard open from its own thread and window, pumping messages meanwhile so that
 // the rest of the system never waits on it for anything but the clipboard itself.
 DWORD WINAPI HoldClipboardThread(void* parameter) {
     auto* hold = static_cast<Hold*>(parameter);
     const DWORD milliseconds = hold->milliseconds;
+    const HANDLE release = hold->release;
     const HWND owner = CreateWindowExW(0, L"STATIC", L"kvdrive clipboard holder", 0, 0, 0, 0, 0,
                                        HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     hold->ok = OpenClipboard(owner) != FALSE;
@@ -115,8 +134,9 @@ DWORD WINAPI HoldClipboardThread(void* parameter) {
     if (held) {
         const ULONGLONG deadline = GetTickCount64() + milliseconds;
         for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
-                                      QS_ALLINPUT);
+            const DWORD woken = MsgWaitForMultipleObjects(
+                1, &release, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+            if (woken == WAIT_OBJECT_0) break;
             MSG message;
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         }
@@ -126,24 +146,38 @@ DWORD WINAPI HoldClipboardThread(void* parameter) {
     return 0;
 }
 
-// holdclipboard <ms>: answers as soon as the clipboard is open; it is closed after <ms>.
+// holdclipboard <ms>: answers as soon as the clipboard is open; it is closed after <ms>, or
+// earlier by releaseclipboard.
 JsonObject HoldClipboard(Args& args) {
     const int64_t milliseconds = args.Int(0);
     if (!args.ok()) return args.BadArguments();
     if (milliseconds < 0 || milliseconds > 600000) return ErrorAnswer("hold 0..600000 ms");
+    if (!HoldEnded(0)) return ErrorAnswer("the clipboard is held already");
     Hold hold;
     hold.milliseconds = static_cast<DWORD>(milliseconds);
+    hold.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     hold.opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const HANDLE thread = CreateThread(nullptr, 0, HoldClipboardThread, &hold, 0, nullptr);
     if (!thread) {
         CloseHandle(hold.opened);
+        CloseHandle(hold.release);
         return LastErrorAnswer("CreateThread");
     }
-    CloseHandle(thread);
+    g_hold = {thread, hold.release};
     WaitForSingleObject(hold.opened, INFINITE);
     CloseHandle(hold.opened);
     if (!hold.ok) return ErrorAnswer("OpenClipboard failed", hold.error);
     return JsonObject().Add("ok", true).Add("ms", milliseconds);
+}
+
+// releaseclipboard: ends a hold early and answers once the clipboard is closed; "held" tells
+// whether there was a hold left to end.
+JsonObject ReleaseClipboard(Args&) {
+    constexpr DWORD kCloseTimeoutMs = 5000;
+    if (HoldEnded(0)) return JsonObject().Add("ok", true).Add("held", false);
+    SetEvent(g_hold.release);
+    if (!HoldEnded(kCloseTimeoutMs)) return ErrorAnswer("the holding thread did not end");
+    return JsonObject().Add("ok", true).Add("held", true);
 }
 
 }  // namespace
@@ -155,6 +189,7 @@ const std::vector<Command>& ClipboardCommands() {
         {"emptyclipboard", "[timeout_ms]", EmptyClipboardCommand},
         {"clipboard_free", "", ClipboardFree},
         {"holdclipboard", "<ms>", HoldClipboard},
+        {"releaseclipboard", "", ReleaseClipboard},
     };
     return commands;
 }

@@ -60,6 +60,7 @@ const std::vector<Command>& InputCommands();
 const std::vector<Command>& ClipboardCommands();
 const std::vector<Command>& SystemCommands();
 const std::vector<Command>& MenuCommands();
+const std::vector<Command>& WarmUpCommands();
 
 // Shared helpers for the handlers.
 JsonObject RectJson(const RECT& rect);

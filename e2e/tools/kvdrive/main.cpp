@@ -94,7 +94,7 @@ const std::map<std::string, Command>& CommandTable() {
     static const std::map<std::string, Command> table = [] {
         std::map<std::string, Command> all;
         for (const auto* group : {&WindowCommands(), &InputCommands(), &ClipboardCommands(),
-                                  &SystemCommands(), &MenuCommands()}) {
+                                  &SystemCommands(), &MenuCommands(), &WarmUpCommands()}) {
             for (const Command& command : *group) all.emplace(command.name, command);
         }
         return all;

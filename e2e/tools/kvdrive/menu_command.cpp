@@ -1,5 +1,8 @@
-// menu <hwnd>: the target's whole menu bar. Wine keeps menus per process, so kvprobe.dll is
-// hooked into the target's thread to read it there (see probe_protocol.h).
+// The commands that kvprobe.dll answers from inside the target's thread (see probe_protocol.h).
+// menu <hwnd>: the target's whole menu bar; Wine keeps menus per process, so only the target's
+// own process can read it.
+// settle <hwnd>: the target's thread takes in the window-system events waiting for it, so that
+// a focus change it has made or been told of is complete, key state included.
 #include <string>
 #include <vector>
 
@@ -53,11 +56,19 @@ JsonObject Menu(Args& args) {
     return AskProbe(hwnd, kvprobe::kReadMenuBar);
 }
 
+JsonObject Settle(Args& args) {
+    const HWND hwnd = args.Hwnd(0);
+    if (!args.ok()) return args.BadArguments();
+    if (!IsWindow(hwnd)) return ErrorAnswer("no such window");
+    return AskProbe(hwnd, kvprobe::kTakeInPendingEvents);
+}
+
 }  // namespace
 
 const std::vector<Command>& MenuCommands() {
     static const std::vector<Command> commands = {
         {"menu", "<hwnd>", Menu},
+        {"settle", "<hwnd>", Settle},
     };
     return commands;
 }

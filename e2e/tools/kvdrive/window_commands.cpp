@@ -28,12 +28,20 @@ HWND FindTitleContaining(const std::u16string& part, DWORD pid) {
     return nullptr;
 }
 
+// The X window that Wine's X11 driver made for a top-level window (0 elsewhere, as on Windows):
+// the tests compare it with X's input focus.
+int64_t X11Window(HWND hwnd) {
+    return static_cast<int64_t>(
+        reinterpret_cast<uintptr_t>(GetPropW(hwnd, L"__wine_x11_whole_window")));
+}
+
 JsonObject WindowSummary(HWND hwnd) {
     JsonObject json;
     json.Add("hwnd", HandleNumber(hwnd))
         .Add("pid", WindowProcessId(hwnd))
         .Add("class", ClassName(hwnd))
-        .Add("title", WindowCaption(hwnd));
+        .Add("title", WindowCaption(hwnd))
+        .Add("x11_window", X11Window(hwnd));
     return json;
 }
 
@@ -110,7 +118,8 @@ JsonObject Info(Args& args) {
         .Add("capture", HandleNumber(have_gui ? gui.hwndCapture : nullptr))
         .Add("menu_mode", have_gui && (gui.flags & GUI_INMENUMODE) != 0)
         .Add("popup_menu", have_gui && (gui.flags & GUI_POPUPMENUMODE) != 0)
-        .Add("dpi", WindowDpi(hwnd));
+        .Add("dpi", WindowDpi(hwnd))
+        .Add("x11_window", X11Window(hwnd));
     return json;
 }
 

@@ -1,6 +1,6 @@
 // kvprobe.dll: loaded into the target process by a thread hook, it reads the window's menu bar
 // in-process (Wine keeps menus per process, so another process cannot walk them) and sends the
-// tree back to kvdrive as JSON.
+// tree back to kvdrive as JSON; and it makes the target's thread take in its pending events.
 #include <windows.h>
 
 #include <optional>
@@ -79,10 +79,29 @@ std::string MenuBarAnswer(HWND target) {
     return answer.Str();
 }
 
+// Wine's X11 driver reads a thread's X events (a FocusIn, and the key state X reports after it)
+// and sends its queued requests (a focus change) only when the thread looks for messages and
+// finds none. A peek for a message that is never posted does exactly that, now.
+std::string TakeInPendingEvents() {
+    static const UINT never_posted = RegisterWindowMessageW(L"KvProbe.NeverPosted");
+    MSG message;
+    PeekMessageW(&message, nullptr, never_posted, never_posted, PM_NOREMOVE);
+    return JsonObject().Add("ok", true).Str();
+}
+
+std::string Answer(HWND target, LPARAM request) {
+    switch (request) {
+        case kvprobe::kReadMenuBar:
+            return MenuBarAnswer(target);
+        case kvprobe::kTakeInPendingEvents:
+            return TakeInPendingEvents();
+        default:
+            return kvtools::ErrorAnswer("unknown probe request").Str();
+    }
+}
+
 void Reply(HWND target, HWND reply_to, LPARAM request) {
-    std::string json = request == kvprobe::kReadMenuBar
-                           ? MenuBarAnswer(target)
-                           : kvtools::ErrorAnswer("unknown probe request").Str();
+    std::string json = Answer(target, request);
     COPYDATASTRUCT data{};
     data.dwData = static_cast<ULONG_PTR>(request);
     data.cbData = static_cast<DWORD>(json.size());

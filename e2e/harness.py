@@ -704,15 +704,20 @@ class Game:
 
 
 class App:
-    """A copy of a Windows program run from its own fresh folder."""
+    """A copy of a Windows program run from its own fresh folder, or (in_place) the program run
+    from the folder it is in, as a player runs an unpacked release."""
 
     def __init__(self, session: "Session", exe_path: Path, config_bytes: bytes | None,
-                 args: Iterable[str] = ()):
+                 args: Iterable[str] = (), in_place: bool = False):
         self.session = session
-        self.folder = session.new_path("app", "")
-        self.folder.mkdir()
-        self.exe = self.folder / Path(exe_path).name
-        shutil.copy2(exe_path, self.exe)
+        if in_place:
+            self.exe = Path(exe_path)
+            self.folder = self.exe.parent
+        else:
+            self.folder = session.new_path("app", "")
+            self.folder.mkdir()
+            self.exe = self.folder / Path(exe_path).name
+            shutil.copy2(exe_path, self.exe)
         if config_bytes is not None:
             (self.folder / "config.txt").write_bytes(config_bytes)
         self.process = session.spawn([str(self.exe), *args], name=self.exe.stem, cwd=self.folder)
@@ -849,11 +854,12 @@ class Session:
         return self._driver
 
     def start_app(self, exe_path: Path | str, config_bytes: bytes | None = None,
-                  args: Iterable[str] = ()) -> App:
-        """Runs a copy of exe_path from a fresh folder (with config.txt if given)."""
+                  args: Iterable[str] = (), in_place: bool = False) -> App:
+        """Runs a copy of exe_path from a fresh folder (with config.txt if given); in_place runs
+        exe_path itself, from its own folder."""
         if not Path(exe_path).is_file():
             raise HarnessError(f"{exe_path} does not exist")
-        return App(self, Path(exe_path), config_bytes, args)
+        return App(self, Path(exe_path), config_bytes, args, in_place)
 
     def start_game(self, no_alt_tab: bool = False, hold_hotkey: bool = False,
                    exe: Path | None = None, extra_args: Iterable[str] = ()) -> Game:

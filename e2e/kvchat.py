@@ -45,10 +45,12 @@ def gbk_lines(*lines: str) -> bytes:
 class KvChat:
     """One running copy of the program."""
 
-    def __init__(self, config_bytes: bytes | None = None, session: harness.Session | None = None):
+    def __init__(self, config_bytes: bytes | None = None, session: harness.Session | None = None,
+                 app: harness.App | None = None):
+        """Starts the built program from a fresh folder, or takes `app`, one already started."""
         self.session = session or harness.session()
         self.driver = self.session.driver
-        self.app = self.session.start_app(harness.app_exe(), config_bytes)
+        self.app = app or self.session.start_app(harness.app_exe(), config_bytes)
         window = self.app.wait_window(TITLE)
         self.hwnd, self.pid = window["hwnd"], window["pid"]
         children = {child["id"]: child for child in self.driver.children(self.hwnd)}

@@ -50,7 +50,7 @@ def set_alt_tab(driver, game, on: bool) -> None:
 
 
 def type_and_send(kv: KvChat, text: str) -> None:
-    kv.driver.set_text(kv.text1, text)
+    kv.driver.set_text(kv.input_box, text)
     kv.keys(VK_RETURN)
 
 
@@ -80,7 +80,7 @@ class WrongWindowTest(unittest.TestCase):
     def answer(self, box: dict, button_id: int) -> None:
         button = next(b for b in box["buttons"] if b["id"] == button_id)
         self.driver.post(button["hwnd"], 0x00F5)  # BM_CLICK
-        harness.wait_until(lambda: not self.kv.message_boxes(), 10, message="the box to close")
+        harness.wait_until(lambda: not self.kv.message_boxes(), message="the box to close")
 
     def send_stops_at_the_other_program(self, text: str) -> dict:
         game_mark, other_mark = self.game.mark(), self.other.mark()
@@ -98,7 +98,7 @@ class WrongWindowTest(unittest.TestCase):
     def test_a_send_that_would_go_to_another_program_stops_and_asks(self):
         mark = self.game.mark()
         type_and_send(self.kv, "第一句")
-        harness.wait_until(lambda: self.game.chats(mark) == ["第一句"], 10,
+        harness.wait_until(lambda: self.game.chats(mark) == ["第一句"],
                            message=f"the game to get the first send (has {self.game.chats(mark)})")
 
         set_alt_tab(self.driver, self.game, False)
@@ -113,7 +113,7 @@ class WrongWindowTest(unittest.TestCase):
 
         mark = self.other.mark()
         self.kv.keys(VK_RETURN)
-        harness.wait_until(lambda: self.other.chats(mark) == ["第二句"], 10,
+        harness.wait_until(lambda: self.other.chats(mark) == ["第二句"],
                            message=f"the other program to get the send (has "
                                    f"{self.other.chats(mark)})")
         self.assertEqual(self.kv.message_boxes(), [])
@@ -128,12 +128,12 @@ class HeldModifierTest(unittest.TestCase):
         self.addCleanup(kv.stop)
         driver = kv.driver
         self.addCleanup(lambda: driver.key(VK_SHIFT, False))
-        driver.set_text(kv.text1, "shift held")
+        driver.set_text(kv.input_box, "shift held")
         kv.activate()
         mark = game.mark()
         driver.key(VK_SHIFT, True)
         driver.keys(VK_RETURN)  # Shift+Enter, and Shift stays down
-        harness.wait_until(lambda: game.chats(mark) == ["shift held"], 10,
+        harness.wait_until(lambda: game.chats(mark) == ["shift held"],
                            message=f"the chat line to be sent (has {game.chats(mark)})")
 
         self.assertFalse(driver.key_down_now(VK_SHIFT), "the system sees Shift up")
@@ -162,16 +162,16 @@ class SecondStartTest(unittest.TestCase):
         screen_width = kv.driver.screen()["width"]
         retracted = screen_width - 20
         kv.driver.move(kv.hwnd, retracted, kv.info()["rect"]["top"])
-        harness.wait_until(lambda: kv.left() == retracted, 5, message="the window retracted")
-        kv.driver.set_text(kv.text1, "typed before")
+        harness.wait_until(lambda: kv.left() == retracted, message="the window retracted")
+        kv.driver.set_text(kv.input_box, "typed before")
 
         second = kv.session.start_app(harness.app_exe())
         self.addCleanup(second.stop)
         self.assertEqual(second.wait_exit(15), 0)
         popped_out = screen_width - kv.info()["rect"]["width"] + 20
-        harness.wait_until(lambda: kv.left() == popped_out, 5,
+        harness.wait_until(lambda: kv.left() == popped_out,
                            message=f"the running window out at {popped_out} (is {kv.left()})")
-        harness.wait_until(lambda: kv.info()["foreground"] == kv.hwnd, 5,
+        harness.wait_until(lambda: kv.info()["foreground"] == kv.hwnd,
                            message="the running window in front")
         self.assertEqual(kv.text(), "typed before")
         titles = [w for w in kv.driver.windows() if "聊天输入工具" in w["title"]]
@@ -191,7 +191,7 @@ class OutsideEditTest(unittest.TestCase):
             config.write(gbk_lines(text))
 
     def wait_items(self, expected: list[str]) -> None:
-        harness.wait_until(lambda: self.kv.items() == expected, 5,
+        harness.wait_until(lambda: self.kv.items() == expected,
                            message=f"the list to show {expected} (shows {self.kv.items()})")
 
     def test_a_line_added_by_another_program_appears_and_ctrl_n_keeps_it(self):
@@ -200,16 +200,16 @@ class OutsideEditTest(unittest.TestCase):
         self.assertEqual(harness.menu_find(self.kv.menu(), "快捷命令1+")["items"][2]["text"],
                          "语句...&3 ... 外面加的")
 
-        self.kv.driver.set_text(self.kv.text1, "新的")
+        self.kv.driver.set_text(self.kv.input_box, "新的")
         self.kv.keys(VK_CONTROL, vk_of("N"))
         harness.wait_until(lambda: self.kv.config() == gbk_lines("gg", "集合", "外面加的", "新的"),
-                           5, message=f"config.txt with both lines (is {self.kv.config()!r})")
+                           message=f"config.txt with both lines (is {self.kv.config()!r})")
         self.wait_items(["1.gg", "2.集合", "3.外面加的", "4.新的"])
 
     def test_an_edit_right_after_an_outside_change_never_overwrites_it(self):
         self.kv.activate()
-        self.kv.driver.select(self.kv.list1, 1)
-        self.kv.driver.set_text(self.kv.text1, "改过的")
+        self.kv.driver.select(self.kv.phrase_list, 1)
+        self.kv.driver.set_text(self.kv.input_box, "改过的")
         edited = gbk_lines("新的第一行", "gg", "集合")
         self.kv.app.config_path.write_bytes(edited)
         # Ctrl+S comes before or after the watch has taken the change in: before, the program

@@ -28,7 +28,7 @@ from pathlib import Path
 
 import harness
 from harness import VK_MENU, vk_of
-from kvchat import LIST1_ID, TEXT1_ID, TITLE
+from kvchat import TITLE, KvChat
 
 REPO = harness.REPO
 SOURCES = REPO / "package"
@@ -404,52 +404,19 @@ class UnpackedProgramTest(unittest.TestCase):
         self.program = self.folder / FOLDER / "kvchat.exe"
         self.config = self.program.with_name(CONFIG).read_bytes()
         self.game = harness.start_game()
-        self.process = self.session.spawn([str(self.program)], name="kvchat-unpacked",
-                                          cwd=self.program.parent)
-
-    def tearDown(self):
-        harness.stop_process(self.process)
-        self.game.stop()
-
-    def wait_window(self) -> int:
-        def shown():
-            if self.process.poll() is not None:
-                raise harness.HarnessError(f"kvchat.exe ended (exit {self.process.returncode})")
-            answer = self.driver.call("find", harness.hex_text(TITLE), 200, check=False)
-            return answer.get("hwnd")
-
-        return harness.wait_until(shown, 20, message="the program's window")
-
-    def activate(self, hwnd: int, focus: set[int]) -> None:
-        """Brings the window to the front with the keyboard in it; under Wine without a window
-        manager a click on the title bar may be needed, as a person would do."""
-        def ready() -> bool:
-            info = self.driver.info(hwnd)
-            return info["foreground"] == hwnd and info["focus"] in focus
-
-        self.driver.call("activate", hwnd, 1000, check=False)
-        try:
-            harness.wait_until(ready, 1, message="the window to have the keyboard")
-        except TimeoutError:
-            rect = self.driver.info(hwnd)["rect"]
-            self.driver.click(rect["left"] + rect["width"] // 2, rect["top"] + 8)
-            harness.wait_until(ready, 5, message="the window to have the keyboard after a click")
+        self.addCleanup(self.game.stop)
 
     def test_the_unpacked_program_shows_the_starter_phrases_and_sends_one(self):
         self.assertEqual(sorted(p.name for p in self.program.parent.iterdir()),
                          sorted(["kvchat.exe", CONFIG, GUIDE]))
-        hwnd = self.wait_window()
-        children = {child["id"]: child["hwnd"] for child in self.driver.children(hwnd)}
-        text1, list1 = children[TEXT1_ID], children[LIST1_ID]
-        harness.wait_until(lambda: self.driver.info(hwnd)["focus"] == list1, 10,
-                           message="the list to have the focus")
-        self.session.screenshot_window(hwnd, self.session.new_path("unpacked-window", ".png"))
-        self.assertEqual(self.driver.info(hwnd)["caption"], TITLE)
+        kv = KvChat(app=self.session.start_app(self.program, in_place=True))
+        self.addCleanup(kv.stop)
+        self.session.screenshot_window(kv.hwnd, self.session.new_path("unpacked-window", ".png"))
+        self.assertEqual(kv.info()["caption"], TITLE)
 
         phrases = starter_phrases()
-        items = [item["text"] for item in self.driver.list_box(list1)["items"]]
-        self.assertEqual(items, [f"{n}.{phrase}" for n, phrase in enumerate(phrases, 1)])
-        menu = self.driver.menu(hwnd)
+        self.assertEqual(kv.items(), [f"{n}.{phrase}" for n, phrase in enumerate(phrases, 1)])
+        menu = kv.menu()
         first = [item["text"] for item in harness.menu_find(menu, "快捷命令1+")["items"]]
         self.assertEqual(first, [f"{caption} ... {phrase[:15]}"
                                  for caption, phrase in zip(QUICK_MENU_1, phrases)])
@@ -460,12 +427,11 @@ class UnpackedProgramTest(unittest.TestCase):
 
         # Alt+1, then 2: the second starter phrase goes into the game's chat line.
         mark = self.game.mark()
-        self.activate(hwnd, {text1, list1})
-        self.driver.keys(VK_MENU, vk_of("1"))
-        harness.wait_until(lambda: self.driver.info(hwnd)["menu_mode"], 5,
+        kv.keys(VK_MENU, vk_of("1"))
+        harness.wait_until(lambda: kv.info()["menu_mode"],
                            message="the quick-command menu to open")
         self.driver.keys(vk_of("2"))
-        harness.wait_until(lambda: self.game.chats(mark), 10, message="the game's chat line")
+        harness.wait_until(lambda: self.game.chats(mark), message="the game's chat line")
         self.assertEqual(self.game.chats(mark), [phrases[1]])
         self.assertEqual(self.program.with_name(CONFIG).read_bytes(), self.config)
 

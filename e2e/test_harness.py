@@ -557,7 +557,9 @@ class FocusChangeTest(unittest.TestCase):
         self.driver.activate(self.first.hwnd)
         self.driver.key(VK_CONTROL, down=True)
         self.addCleanup(self.driver.key, VK_CONTROL, False)
-        self.assertTrue(self.driver.key_down_now(VK_CONTROL))
+        # The key state changes once the low-level keyboard hooks (the stand-in games') have seen
+        # the key, which after an earlier test's games have ended can take a moment.
+        harness.wait_until(lambda: self.driver.key_down_now(VK_CONTROL), message="Ctrl held")
         self.driver.activate(self.second.hwnd)
         self.assertFalse(self.driver.key_down_now(VK_CONTROL),
                          "X knows no injected key: the focus change releases it in Wine")

@@ -112,9 +112,17 @@ class DockingCase(unittest.TestCase):
                          (self.opening["top"], self.opening["height"]))
 
     def assert_popped_out(self, frame: dict) -> None:
-        """All of the window but its rightmost 300 twips shows, its content where it was."""
+        """All of the window but its rightmost 300 twips shows, its content where it was. The
+        window moves left and then widens (never standing where it would leave the screen), so
+        its left edge can be in place a moment before its right edge."""
         self.assertEqual(frame["left"], popped_out_left(self.kv.full_width))
-        self.assertLessEqual(abs(frame["right"] - xsession.SCREEN_WIDTH), 1, frame)
+
+        def widened() -> dict | None:
+            frame = self.kv.frame()
+            return frame if abs(frame["right"] - xsession.SCREEN_WIDTH) <= 1 else None
+
+        frame = self.kv.wait_for(widened, "the popped-out window's right edge at the screen's "
+                                 "edge", seen=self.kv.frame)
         self.assertEqual((frame["top"], frame["height"]),
                          (self.opening["top"], self.opening["height"]))
         self.assertEqual(self.kv.widget("inputBox")["rect"]["x"] - frame["left"],

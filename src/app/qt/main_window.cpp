@@ -77,13 +77,15 @@ QKeyCombination keyOf(const Shortcut& shortcut) {
 // on it goes to the core.
 class EdgeStrip : public QWidget {
   public:
-    // `movedUnder(at)`: true when the window last moved with the pointer resting at `at`.
+    // `movedUnder(at)`: true when the window last moved with the pointer resting at `at`, and
+    // the pointer has not left the strip since; `onLeave` is told when it leaves.
     EdgeStrip(QWidget* parent, std::function<void()> onMove, std::function<void()> onClick,
-              std::function<bool(QPoint)> movedUnder)
+              std::function<bool(QPoint)> movedUnder, std::function<void()> onLeave)
         : QWidget(parent),
           onMove_(std::move(onMove)),
           onClick_(std::move(onClick)),
-          movedUnder_(std::move(movedUnder)) {
+          movedUnder_(std::move(movedUnder)),
+          onLeave_(std::move(onLeave)) {
         setMouseTracking(true);
     }
 
@@ -104,7 +106,10 @@ class EdgeStrip : public QWidget {
         entry_.reset();
         if (!sameAsEntry && isOnTheStripNow(at)) onMove_();  // else it has counted already
     }
-    void leaveEvent(QEvent*) override { entry_.reset(); }
+    void leaveEvent(QEvent*) override {
+        entry_.reset();
+        onLeave_();
+    }
     void mousePressEvent(QMouseEvent* event) override {
         pressed_ = event->button() == Qt::LeftButton;
     }
@@ -123,6 +128,7 @@ class EdgeStrip : public QWidget {
     std::function<void()> onMove_;
     std::function<void()> onClick_;
     std::function<bool(QPoint)> movedUnder_;
+    std::function<void()> onLeave_;
     bool pressed_ = false;
     std::optional<QPoint> entry_;  // where the pointer came onto the strip, until it moves on
 };
@@ -200,7 +206,8 @@ void MainWindow::createControls() {
     edgeStrip_ = new EdgeStrip(
         client_, [this] { handle([this] { form_->onPointerOverEdgeStrip(); }); },
         [this] { handle([this] { form_->onEdgeStripClick(); }); },
-        [this](QPoint at) { return desktop_.pointerAtLastMove() == at; });
+        [this](QPoint at) { return desktop_.pointerAtLastMove() == at; },
+        [this] { desktop_.forgetPointerAtLastMove(); });
     edgeStrip_->setObjectName(QStringLiteral("edgeStrip"));
 
     phraseList_ = new QListWidget(client_);

@@ -43,6 +43,8 @@ class X11Desktop : public Desktop {
     // Where the pointer was when the main window was last moved: an entry of the pointer into
     // the window at that very place came from the window's move, not from the pointer.
     std::optional<QPoint> pointerAtLastMove() const { return pointerAtLastMove_; }
+    // The pointer has left the window since: its next entry is the pointer's own.
+    void forgetPointerAtLastMove() { pointerAtLastMove_.reset(); }
 
     bool sendKey(std::uint8_t virtualKey, KeyAction action) override;
     std::vector<std::uint8_t> heldModifierKeys() override;

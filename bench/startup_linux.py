@@ -18,6 +18,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from startup import big_config  # noqa: E402  the same large config.txt as the Windows figures
 
 
 def window_shown(match, env):
@@ -43,13 +45,6 @@ def time_start(command, cwd, match, env):
         time.sleep(0.01)
     time.sleep(0.2)
     return elapsed
-
-
-def big_config(lines):
-    out = bytearray()
-    for i in range(lines):
-        out += f"phrase {i} ".encode() + "大家好，一起来玩吧".encode("gbk") + b"\r\n"
-    return bytes(out)
 
 
 def main():

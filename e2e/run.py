@@ -73,6 +73,22 @@ def _filtered(suite: unittest.TestSuite, needle: str) -> unittest.TestSuite:
     return kept
 
 
+def report(result: LineResult, run_name: str, started: float) -> int:
+    """Prints the details of failures and the summary line ("N passed, N failed"); returns the
+    exit code: non-zero when a test failed or errored, or when nothing ran."""
+    for verdict, problems in (("FAIL", result.failures), ("ERROR", result.errors)):
+        for test, trace in problems:
+            print(f"\n==== {verdict}: {test.id() if test else 'setup'}\n{trace}")
+    failed = len(result.failures) + len(result.errors)
+    skipped = len(result.skipped)
+    print(f"\n{run_name} took {time.monotonic() - started:.1f}s")
+    summary = f"{result.passed} passed, {failed} failed"
+    if skipped:
+        summary += f", {skipped} skipped"
+    print(summary)
+    return 1 if failed or (result.passed == 0 and not skipped) else 0
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build-dir", help="the win64 build (default: $KVCHAT_BUILD_DIR or "
@@ -117,17 +133,7 @@ def main() -> int:
     finally:
         harness.shutdown()
 
-    for verdict, problems in (("FAIL", result.failures), ("ERROR", result.errors)):
-        for test, trace in problems:
-            print(f"\n==== {verdict}: {test.id() if test else 'setup'}\n{trace}")
-    failed = len(result.failures) + len(result.errors)
-    skipped = len(result.skipped)
-    print(f"\ne2e run took {time.monotonic() - started:.1f}s")
-    summary = f"{result.passed} passed, {failed} failed"
-    if skipped:
-        summary += f", {skipped} skipped"
-    print(summary)
-    return 1 if failed or (result.passed == 0 and not skipped) else 0
+    return report(result, "e2e run", started)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ HERE = Path(__file__).resolve().parent
 
 
 def windows_runner():
-    """The Windows suite's runner, for its one-line-per-test result and its filter."""
+    """The Windows suite's runner, for its one-line-per-test result, its filter and its report."""
     spec = importlib.util.spec_from_file_location("windows_e2e_run", HERE.parent / "run.py")
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
@@ -89,17 +89,7 @@ def main() -> int:
     finally:
         xsession.shutdown()
 
-    for verdict, problems in (("FAIL", result.failures), ("ERROR", result.errors)):
-        for test, trace in problems:
-            print(f"\n==== {verdict}: {test.id() if test else 'setup'}\n{trace}")
-    failed = len(result.failures) + len(result.errors)
-    skipped = len(result.skipped)
-    print(f"\nLinux e2e run took {time.monotonic() - started:.1f}s")
-    summary = f"{result.passed} passed, {failed} failed"
-    if skipped:
-        summary += f", {skipped} skipped"
-    print(summary)
-    return 1 if failed or (result.passed == 0 and not skipped) else 0
+    return runner.report(result, "Linux e2e run", started)
 
 
 if __name__ == "__main__":
